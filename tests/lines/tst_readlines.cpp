@@ -1,0 +1,435 @@
+#include "readlines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <vector>
+
+using Lines = std::vector<std::string>;
+Q_DECLARE_METATYPE(Lines)
+
+namespace {
+
+const std::vector<std::size_t> kBufferSizes{1, 2, 3, 5, 128};
+
+// The reader's rules, written as plainly as possible: data ends at the first
+// 0x1A, CRs vanish, LF ends a line, and a last line needs at least one byte.
+Lines referenceSplit(const std::string &bytes)
+{
+    std::string data = bytes.substr(0, bytes.find('\x1a'));
+    Lines lines;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        const std::size_t lf = data.find('\n', start);
+        std::string line = data.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+        std::erase(line, '\r');
+        lines.push_back(line);
+        if (lf == std::string::npos)
+            break;
+        start = lf + 1;
+    }
+    return lines;
+}
+
+// Counts this process's open descriptors, to show that none is leaked.
+int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// The real calls, with failures put in on demand.
+class FailingFileSystem final : public FileSystem {
+public:
+    int openErrno = 0;          // fail the open with this errno
+    int failReadsFrom = 0;      // 1-based number of the first read that fails; 0: none
+    std::vector<int> readErrnos; // errnos of the failing reads in turn; the last repeats
+    int closeErrno = 0;         // the close releases the descriptor, then fails with this
+    int reads = 0;
+    int closes = 0;
+
+    int openForReading(const char *path) override
+    {
+        if (openErrno != 0) {
+            errno = openErrno;
+            return -1;
+        }
+        return FileSystem::posix().openForReading(path);
+    }
+    ssize_t read(int fd, void *buffer, std::size_t size) override
+    {
+        ++reads;
+        if (failReadsFrom != 0 && reads >= failReadsFrom) {
+            const std::size_t failure = std::size_t(reads - failReadsFrom);
+            errno = readErrnos.at(std::min(failure, readErrnos.size() - 1));
+            return -1;
+        }
+        return FileSystem::posix().read(fd, buffer, size);
+    }
+    int close(int fd) override
+    {
+        ++closes;
+        const int result = FileSystem::posix().close(fd);
+        if (closeErrno != 0) {
+            errno = closeErrno;
+            return -1;
+        }
+        return result;
+    }
+};
+
+void writeDataFile(const std::string &bytes)
+{
+    QFile file(QString::fromLatin1(kDataFileName));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+arrstr storeOf(const Lines &lines)
+{
+    arrstr store;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        store[int(i) + 1] = lines[i];
+    return store;
+}
+
+Lines slotsOf(const arrstr &store)
+{
+    Lines texts;
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        texts.push_back(store[slot]);
+    return texts;
+}
+
+const Lines kOldSlots{"old1", "old2", "old3", "old4", "old5"};
+
+} // namespace
+
+class TestReadLines : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir workDir_;
+    QString previousDir_;
+
+    // Reads through the given file layer and returns the exception's message
+    // and code, or an empty message when nothing was raised.
+    struct Outcome {
+        std::string message;
+        int code = 0;
+        std::string className;
+    };
+    Outcome read(TextFile &dataFile, arrstr &store, LineCount &count)
+    {
+        try {
+            ReadLines(dataFile, store, count);
+        } catch (const EInOutError &e) {
+            return {e.message(), e.errorCode(), e.className()};
+        } catch (const Exception &e) {
+            return {e.message(), 0, e.className()};
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(workDir_.isValid());
+        previousDir_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workDir_.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(previousDir_); }
+    void cleanup() { QFile::remove(QString::fromLatin1(kDataFileName)); }
+
+    void splitsLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Lines>("expected");
+
+        QTest::newRow("empty file") << QByteArray() << Lines{};
+        QTest::newRow("0x1A alone") << QByteArray("\x1a") << Lines{};
+        QTest::newRow("CR LF ends lines") << QByteArray("one\r\ntwo\r\n") << Lines{"one", "two"};
+        QTest::newRow("last line without LF") << QByteArray("one\ntwo") << Lines{"one", "two"};
+        QTest::newRow("lone CR vanishes") << QByteArray("a\rb\n") << Lines{"ab"};
+        QTest::newRow("two LFs, two empty lines") << QByteArray("\n\n") << Lines{"", ""};
+        QTest::newRow("ends in a lone CR") << QByteArray("x\r") << Lines{"x"};
+        QTest::newRow("one CR, one empty line") << QByteArray("\r") << Lines{""};
+        QTest::newRow("0x1A in a line ends the data")
+            << QByteArray("AB\x1a" "CD\r\nEF\r\n") << Lines{"AB"};
+        QTest::newRow("0x1A after a line end") << QByteArray("AB\r\n\x1a" "CD") << Lines{"AB"};
+        QTest::newRow("empty line between") << QByteArray("a\n\nb") << Lines{"a", "", "b"};
+        QTest::newRow("CRs around LF") << QByteArray("a\r\r\n\rb\r") << Lines{"a", "b"};
+        QTest::newRow("NUL and 0xE9 kept")
+            << QByteArray("a\0b\xe9\n", 5) << Lines{std::string("a\0b\xe9", 4)};
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("\xef\xbb\xbfhi") << Lines{"\xef\xbb\xbfhi"};
+        QTest::newRow("1000-byte line") << QByteArray(1000, 'q') << Lines{std::string(1000, 'q')};
+        QTest::newRow("exactly five lines")
+            << QByteArray("1\n2\n3\n4\n5") << Lines{"1", "2", "3", "4", "5"};
+        QTest::newRow("five lines and a final LF")
+            << QByteArray("1\n2\n3\n4\n5\r\n") << Lines{"1", "2", "3", "4", "5"};
+        QTest::newRow("five lines, then 0x1A and more")
+            << QByteArray("1\n2\n3\n4\n5\n\x1a" "6\n7\n") << Lines{"1", "2", "3", "4", "5"};
+    }
+
+    // Every case at every buffer size, so that a CR, LF or 0x1A falls on a
+    // buffer boundary somewhere. Slots above the count keep older text.
+    void splitsLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Lines, expected);
+        writeDataFile(bytes.toStdString());
+
+        for (const std::size_t bufferSize : kBufferSizes) {
+            TextFile dataFile(bufferSize);
+            arrstr store = storeOf(kOldSlots);
+            LineCount count = -7;
+            const Outcome outcome = read(dataFile, store, count);
+            QVERIFY2(outcome.message.empty(), outcome.message.c_str());
+            QCOMPARE(count, LineCount(expected.size()));
+            Lines wanted = expected;
+            for (std::size_t i = expected.size(); i < kOldSlots.size(); ++i)
+                wanted.push_back(kOldSlots[i]);
+            QCOMPARE(slotsOf(store), wanted);
+            QVERIFY(!dataFile.isOpen());
+        }
+    }
+
+    // Many random files over the bytes that matter, against the reference
+    // split, at random buffer sizes. The seed is fixed so a failure repeats.
+    void matchesReferenceOnRandomData()
+    {
+        QRandomGenerator random(20261215);
+        const char alphabet[] = {'a', '\r', '\n', '\x1a', '\0', '\xe9'};
+        for (int round = 0; round < 3000; ++round) {
+            std::string bytes(random.bounded(40), '\0');
+            for (char &byte : bytes)
+                byte = alphabet[random.bounded(int(sizeof alphabet))];
+            writeDataFile(bytes);
+            const Lines expected = referenceSplit(bytes);
+            if (expected.size() > 5)
+                continue; // the store's limit has a test of its own
+            TextFile dataFile(1 + random.bounded(9));
+            arrstr store;
+            LineCount count = 0;
+            const Outcome outcome = read(dataFile, store, count);
+            QVERIFY2(outcome.message.empty(), outcome.message.c_str());
+            QCOMPARE(count, LineCount(expected.size()));
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                QCOMPARE(store[int(i) + 1], expected[i]);
+        }
+    }
+
+    // Reading the same file twice gives what reading it once gives; a second,
+    // shorter file leaves the later slots as the first read left them.
+    void rereadKeepsStaleSlots()
+    {
+        TextFile dataFile;
+        arrstr store;
+        LineCount count = 0;
+        writeDataFile("1\n2\n3\n4\n5\n");
+        QVERIFY(read(dataFile, store, count).message.empty());
+        QVERIFY(read(dataFile, store, count).message.empty());
+        QCOMPARE(count, 5);
+        writeDataFile("a\nb\nc\n");
+        QVERIFY(read(dataFile, store, count).message.empty());
+        QCOMPARE(count, 3);
+        QCOMPARE(slotsOf(store), (Lines{"a", "b", "c", "4", "5"}));
+    }
+
+    // A sixth line: the first five are stored and kept for display, the file
+    // is closed, and the read reports why it stopped.
+    void stopsAfterFiveLines()
+    {
+        const int descriptors = openDescriptorCount();
+        for (const std::size_t bufferSize : kBufferSizes) {
+            writeDataFile("1\n2\n3\n4\n5\n6\n7\n");
+            TextFile dataFile(bufferSize);
+            arrstr store;
+            LineCount count = 0;
+            const Outcome outcome = read(dataFile, store, count);
+            QCOMPARE(outcome.className, std::string("ETooManyLines"));
+            QCOMPARE(outcome.message,
+                     std::string("zorvi.txt has more than 5 lines; only the first 5 were read"));
+            QCOMPARE(count, 5);
+            QCOMPARE(slotsOf(store), (Lines{"1", "2", "3", "4", "5"}));
+            QVERIFY(!dataFile.isOpen());
+        }
+        QCOMPARE(openDescriptorCount(), descriptors);
+    }
+
+    // An open that fails leaves the count at 0 and every slot as it was.
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("openErrno");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no such file") << "none" << 0 << 2 << "File not found";
+        QTest::newRow("a directory") << "directory" << 0 << 5 << "File access denied";
+        QTest::newRow("permission denied") << "file" << EACCES << 5 << "File access denied";
+        QTest::newRow("too many open files") << "file" << EMFILE << 4 << "Too many open files";
+        QTest::newRow("system file table full") << "file" << ENFILE << 4 << "Too many open files";
+        QTest::newRow("EIO is not access denied") << "file" << EIO << 5 << "I/O error 5";
+        QTest::newRow("other errno") << "file" << ELOOP << ELOOP
+                                     << QString("I/O error %1").arg(ELOOP);
+    }
+    void openFailures()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, openErrno);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        if (setup == "file")
+            writeDataFile("data\n");
+        if (setup == "directory")
+            QVERIFY(QDir().mkdir(QString::fromLatin1(kDataFileName)));
+
+        const int descriptors = openDescriptorCount();
+        FailingFileSystem fileSystem;
+        fileSystem.openErrno = openErrno;
+        TextFile dataFile(TextFile::kDefaultBufferSize, fileSystem);
+        arrstr store = storeOf(kOldSlots);
+        LineCount count = 3;
+        const Outcome outcome = read(dataFile, store, count);
+        if (setup == "directory")
+            QVERIFY(QDir().rmdir(QString::fromLatin1(kDataFileName)));
+
+        QCOMPARE(outcome.className, std::string("EInOutError"));
+        QCOMPARE(QString::fromStdString(outcome.message), message);
+        QCOMPARE(outcome.code, code);
+        QCOMPARE(count, 0);
+        QCOMPARE(slotsOf(store), kOldSlots);
+        QCOMPARE(openDescriptorCount(), descriptors);
+        QCOMPARE(fileSystem.closes, 0);
+    }
+
+    // A missing directory in the path is an invalid name, not a missing file.
+    void missingDirectoryIsInvalidFilename()
+    {
+        TextFile file;
+        file.bind("no-such-directory/zorvi.txt");
+        file.openForReading();
+        try {
+            file.check();
+            QFAIL("the open should have failed");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.errorCode(), 3);
+            QCOMPARE(e.message(), std::string("Invalid filename"));
+        }
+        file.check(); // the record is cleared once raised
+    }
+
+    // Read failures: the line being read is counted and keeps what was read of
+    // it; the file is closed; the exception carries the last recorded errno.
+    void readFailures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<int>("failReadsFrom");
+        QTest::addColumn<QList<int>>("errnos");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<Lines>("expectedSlots");
+        QTest::addColumn<int>("code");
+
+        const QByteArray file = "first\nsecond\n";
+        QTest::newRow("first read: the end test fails")
+            << file << 4 << 1 << QList<int>{EIO} << 0 << kOldSlots << EIO;
+        QTest::newRow("inside line 1: partial text kept")
+            << file << 4 << 2 << QList<int>{EIO} << 1
+            << Lines{"firs", "old2", "old3", "old4", "old5"} << EIO;
+        QTest::newRow("skip retries; the last errno wins")
+            << file << 4 << 2 << QList<int>{EIO, EBADF} << 1
+            << Lines{"firs", "old2", "old3", "old4", "old5"} << EBADF;
+        QTest::newRow("end test after line 1: complete lines only")
+            << file << 6 << 2 << QList<int>{EIO} << 1
+            << Lines{"first", "old2", "old3", "old4", "old5"} << EIO;
+        QTest::newRow("line 2 fails before any text: counted, empty")
+            << QByteArray("first\n\rsecond\n") << 7 << 2 << QList<int>{EIO} << 2
+            << Lines{"first", "", "old3", "old4", "old5"} << EIO;
+    }
+    void readFailures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, bufferSize);
+        QFETCH(int, failReadsFrom);
+        QFETCH(QList<int>, errnos);
+        QFETCH(int, count);
+        QFETCH(Lines, expectedSlots);
+        QFETCH(int, code);
+        writeDataFile(bytes.toStdString());
+
+        const int descriptors = openDescriptorCount();
+        FailingFileSystem fileSystem;
+        fileSystem.failReadsFrom = failReadsFrom;
+        fileSystem.readErrnos.assign(errnos.begin(), errnos.end());
+        TextFile dataFile(std::size_t(bufferSize), fileSystem);
+        arrstr store = storeOf(kOldSlots);
+        LineCount lineCount = -1;
+        const Outcome outcome = read(dataFile, store, lineCount);
+
+        QCOMPARE(outcome.className, std::string("EInOutError"));
+        QCOMPARE(outcome.code, code);
+        QCOMPARE(outcome.message, "I/O error " + std::to_string(code));
+        QCOMPARE(lineCount, LineCount(count));
+        QCOMPARE(slotsOf(store), expectedSlots);
+        QVERIFY(!dataFile.isOpen());
+        QCOMPARE(fileSystem.closes, 1);
+        QCOMPARE(openDescriptorCount(), descriptors);
+
+        // Nothing stays recorded: the next read starts afresh.
+        fileSystem.failReadsFrom = 0;
+        QVERIFY(read(dataFile, store, lineCount).message.empty());
+        QCOMPARE(lineCount, 2);
+    }
+
+    // A failing close after a good read: every line is stored and counted.
+    void closeFailureAfterAllLines()
+    {
+        writeDataFile("first\nsecond\n");
+        FailingFileSystem fileSystem;
+        fileSystem.closeErrno = EIO;
+        TextFile dataFile(TextFile::kDefaultBufferSize, fileSystem);
+        arrstr store;
+        LineCount count = 0;
+        const Outcome outcome = read(dataFile, store, count);
+        QCOMPARE(outcome.message, std::string("I/O error 5"));
+        QCOMPARE(outcome.code, EIO);
+        QCOMPARE(count, 2);
+        QCOMPARE(store[2], std::string("second"));
+        QVERIFY(!dataFile.isOpen());
+    }
+
+    // When a read has already failed, a failing close is not what is reported.
+    void closeFailureOnErrorPathIsDropped()
+    {
+        writeDataFile("first\nsecond\n");
+        FailingFileSystem fileSystem;
+        fileSystem.failReadsFrom = 1;
+        fileSystem.readErrnos = {EIO};
+        fileSystem.closeErrno = EBADF;
+        TextFile dataFile(TextFile::kDefaultBufferSize, fileSystem);
+        arrstr store;
+        LineCount count = 0;
+        const Outcome outcome = read(dataFile, store, count);
+        QCOMPARE(outcome.code, EIO);
+        QCOMPARE(fileSystem.closes, 1);
+        QVERIFY(!dataFile.isOpen());
+        dataFile.check(); // nothing left recorded
+    }
+
+    void storeRefusesSlotsOutsideOneToFive()
+    {
+        arrstr store;
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, store[0]);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, store[6]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadLines)
+#include "tst_readlines.moc"
