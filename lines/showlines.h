@@ -1,0 +1,9 @@
+#pragma once
+
+#include "linestore.h"
+#include "richedit.h"
+
+// Appends slots 1 to lineCount, in order, each a separate append, to the end
+// of the view. A count of 0 or less leaves the view untouched. The first
+// append that fails ends the display; the lines before it stay.
+void ShowLines(RichEditStrings &view, const arrstr &lines, LineCount lineCount);
