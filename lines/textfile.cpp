@@ -1,7 +1,7 @@
 #include "textfile.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -40,6 +40,30 @@ public:
 
     int close(int fd) override { return ::close(fd); }
 };
+
+// The first LF or 0x1A in [begin, stop), or stop. memchr keeps the scan as
+// fast as the copy, so a long line costs little more than its reads.
+const char *lineEndIn(const char *begin, const char *stop)
+{
+    const auto *lineFeed = static_cast<const char *>(
+        std::memchr(begin, kLineFeed, static_cast<std::size_t>(stop - begin)));
+    const char *const limit = lineFeed ? lineFeed : stop;
+    const auto *endOfData = static_cast<const char *>(
+        std::memchr(begin, kEndOfData, static_cast<std::size_t>(limit - begin)));
+    return endOfData ? endOfData : limit;
+}
+
+// Appends [begin, stop) to target, leaving out every CR.
+void appendWithoutCarriageReturns(std::string &target, const char *begin, const char *stop)
+{
+    while (begin != stop) {
+        const auto *carriageReturn = static_cast<const char *>(
+            std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(stop - begin)));
+        const char *const pieceEnd = carriageReturn ? carriageReturn : stop;
+        target.append(begin, pieceEnd);
+        begin = carriageReturn ? carriageReturn + 1 : stop;
+    }
+}
 
 // True when the directory part of path names no existing directory.
 bool directoryMissing(const std::string &path)
@@ -126,17 +150,11 @@ void TextFile::readLineText(std::string &target)
             return;
         const char *const begin = buffer_.get() + position_;
         const char *const stop = buffer_.get() + end_;
-        const char *cursor = begin;
-        while (cursor != stop && *cursor != kLineFeed && *cursor != kEndOfData
-               && *cursor != kCarriageReturn)
-            ++cursor;
-        target.append(begin, cursor);
-        position_ += static_cast<std::size_t>(cursor - begin);
-        if (cursor == stop)
-            continue;
-        if (*cursor != kCarriageReturn)
-            return; // LF or 0x1A: the line ends here, the byte stays unread
-        ++position_;
+        const char *const lineEnd = lineEndIn(begin, stop);
+        appendWithoutCarriageReturns(target, begin, lineEnd);
+        position_ += static_cast<std::size_t>(lineEnd - begin);
+        if (lineEnd != stop)
+            return; // an LF or the 0x1A ends the line and stays unread
     }
 }
 
@@ -147,13 +165,11 @@ void TextFile::skipLineEnd()
             return;
         const char *const begin = buffer_.get() + position_;
         const char *const stop = buffer_.get() + end_;
-        const char *const found = std::find_if(begin, stop, [](char byte) {
-            return byte == kLineFeed || byte == kEndOfData;
-        });
-        position_ += static_cast<std::size_t>(found - begin);
-        if (found == stop)
+        const char *const lineEnd = lineEndIn(begin, stop);
+        position_ += static_cast<std::size_t>(lineEnd - begin);
+        if (lineEnd == stop)
             continue;
-        if (*found == kLineFeed)
+        if (*lineEnd == kLineFeed)
             ++position_;
         return;
     }
