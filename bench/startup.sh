@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Start-up of zorvi against a minimal Qt window with the same three widgets:
+# time from starting the program to the mapping of its window "Form1", and the
+# program's peak resident memory, under a private Xvfb. The two programs take
+# turns, the same watcher (bench_map_watch) times both, and one untimed run of
+# each warms the file cache first. Prints the medians and the ratios.
+#
+# Usage: bench/startup.sh BUILD_DIR [RUNS]
+#   BUILD_DIR: a build configured with -DZORVI_BUILD_BENCH=ON (a Release build
+#   for meaningful figures); RUNS: timed runs of each program, default 15.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+runs=${2:-15}
+zorvi=$build/app/zorvi
+minimal=$build/bench/bench_minimal_window
+watch=$build/bench/bench_map_watch
+for program in "$zorvi" "$minimal" "$watch"; do
+    [ -x "$program" ] || { echo "missing $program; build with -DZORVI_BUILD_BENCH=ON" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 2; }
+    sleep 0.05
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 2; }
+export DISPLAY=:$(cat "$work/display")
+unset QT_QPA_PLATFORM
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+
+# zorvi starts in a folder holding a data file, as a user would run it.
+mkdir "$work/data"
+printf 'first line\nsecond line\n' >"$work/data/zorvi.txt"
+cd "$work/data"
+
+measure() { # PROGRAM -> "map_ms maxrss_kb"
+    local line
+    line=$("$watch" Form1 "$1")
+    [[ $line == *" exit=0" ]] || { echo "bad run of $1: $line" >&2; exit 1; }
+    sed -E 's/map_ms=([0-9.]+) maxrss_kb=([0-9]+) exit=0/\1 \2/' <<<"$line"
+}
+
+measure "$zorvi" >/dev/null
+measure "$minimal" >/dev/null
+for _ in $(seq "$runs"); do
+    measure "$zorvi" >>"$work/zorvi"
+    measure "$minimal" >>"$work/minimal"
+done
+
+median() { # FILE COLUMN
+    awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '{ v[NR] = $1 }
+        END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+z_ms=$(median "$work/zorvi" 1)
+m_ms=$(median "$work/minimal" 1)
+z_kb=$(median "$work/zorvi" 2)
+m_kb=$(median "$work/minimal" 2)
+awk -v runs="$runs" -v zm="$z_ms" -v mm="$m_ms" -v zk="$z_kb" -v mk="$m_kb" 'BEGIN {
+    printf "median of %d runs       time to map (ms)   peak RSS (KiB)\n", runs
+    printf "zorvi                   %16.1f   %14d\n", zm, zk
+    printf "minimal Qt window       %16.1f   %14d\n", mm, mk
+    printf "ratio zorvi/minimal     %16.3f   %14.3f\n", zm / mm, zk / mk
+    goal = (zm / mm <= 1.1 && zk / mk <= 1.1) ? "met" : "NOT met"
+    printf "goal (both ratios <= 1.1): %s\n", goal
+}'
