@@ -1,5 +1,6 @@
-// Placeholder entry until the main window exists.
-int main()
+#include "startup.h"
+
+int main(int argc, char **argv)
 {
-    return 0;
+    return runApplication(argc, argv);
 }

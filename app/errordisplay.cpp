@@ -1,0 +1,51 @@
+#include "errordisplay.h"
+
+#include "copyablemessagebox.h"
+#include "exceptiondescription.h"
+#include "form1.h"
+#include "title.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+
+void ErrorDisplay::show(const std::exception_ptr &failure) noexcept
+{
+    try {
+        showBox(boxText(describeException(failure).message));
+    } catch (...) {
+        // Showing the box failed as well (out of memory, most likely): the
+        // terminal is the last place left to tell.
+        std::fputs("zorvi: an error occurred and could not be shown\n", stderr);
+    }
+}
+
+QString ErrorDisplay::boxText(const std::string &message)
+{
+    QString text = QString::fromLatin1(message.data(), qsizetype(message.size()));
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E)
+        text += u'.';
+    return text;
+}
+
+void ErrorDisplay::showBox(const QString &text)
+{
+    // No drag or pressed state may survive the box.
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+
+    CopyableMessageBox box(QMessageBox::Critical, title::current(), text, QMessageBox::Ok, Form1);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+
+    // Give the keyboard back to the control that had it before the failure.
+    if (focused) {
+        focused->activateWindow();
+        focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}

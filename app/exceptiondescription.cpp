@@ -1,0 +1,38 @@
+#include "exceptiondescription.h"
+
+#include "exceptions.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+std::string readableTypeName(const std::type_info *type)
+{
+    if (!type)
+        return "unknown";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
+}
+
+} // namespace
+
+ExceptionDescription describeException(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return {"unknown", kUnknownExceptionMessage};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception &e) {
+        return {e.className(), e.message()};
+    } catch (const std::exception &e) {
+        return {readableTypeName(&typeid(e)), e.what()};
+    } catch (...) {
+        return {readableTypeName(abi::__cxa_current_exception_type()), kUnknownExceptionMessage};
+    }
+}

@@ -1,0 +1,138 @@
+#include "form1.h"
+
+#include "guarded.h"
+#include "layout.h"
+#include "outerframe.h"
+#include "readlines.h"
+#include "scaling.h"
+#include "showlines.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+QPushButton *makeButton(const form1layout::Control &layout, QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromLatin1(layout.caption), parent);
+    button->setObjectName(QString::fromLatin1(layout.name));
+    // Enter and Space click the focused button, which is drawn as the
+    // default one while it has the focus; no button is a dialog default.
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    Form1 = this;
+
+    setWindowTitle(QString::fromLatin1(form1layout::kCaption));
+
+    // The client area has the colour of a button face.
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Button));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    auto *outerFrame = new OuterFrameKeeper(this, form1layout::kOuterBounds);
+    outerFrame->place();
+
+    buildControls();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildControls()
+{
+    // The font follows the screen's resolution; the controls follow the
+    // font's measured text height. The window's own bounds stay as stored.
+    const QScreen *screen = scaling::screenForWindowAt(form1layout::kOuterBounds.topLeft());
+    setFont(scaling::windowFont(screen ? screen->logicalDotsPerInch()
+                                       : form1layout::kDesignDotsPerInch));
+    const int textHeight = scaling::textHeight(font());
+
+    // The controls sit at fixed places on a page that scrolls when the
+    // window is smaller than they are, and stays at the top left otherwise.
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("clientArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(true);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("clientPage"));
+
+    btnRead = makeButton(form1layout::kBtnRead, page);
+    btnRead->setGeometry(scaling::scaled(form1layout::kBtnRead.bounds, textHeight));
+
+    redt1 = new TRichEdit(page);
+    redt1->setObjectName(QString::fromLatin1(form1layout::kRedt1.name));
+    redt1->setGeometry(scaling::scaled(form1layout::kRedt1.bounds, textHeight));
+    redt1->setTabChangesFocus(true);
+    redt1->Lines().Add(form1layout::kInitialViewLine);
+
+    btnDisplay = makeButton(form1layout::kBtnDisplay, page);
+    btnDisplay->setGeometry(scaling::scaled(form1layout::kBtnDisplay.bounds, textHeight));
+
+    QWidget::setTabOrder(btnRead, redt1);
+    QWidget::setTabOrder(redt1, btnDisplay);
+
+    QRect extent;
+    for (const QWidget *control : {static_cast<QWidget *>(btnRead), static_cast<QWidget *>(redt1),
+                                   static_cast<QWidget *>(btnDisplay)})
+        extent |= control->geometry();
+    page->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+    scrollArea_->setWidget(page);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea_);
+
+    // The first focus, once the window is first activated.
+    btnRead->setFocus();
+
+    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(btnRead); }));
+    connect(btnDisplay, &QPushButton::clicked, this,
+            guarded([this] { btnDisplayClick(btnDisplay); }));
+}
+
+void TForm1::runCreateHandler()
+{
+    guarded([this] { FormCreate(this); })();
+}
+
+void TForm1::FormCreate(QObject * /*Sender*/)
+{
+    redt1->Lines().Clear();
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        lineArr[slot].clear();
+}
+
+void TForm1::btnReadClick(QObject * /*Sender*/)
+{
+    ReadLines(lineArr);
+}
+
+void TForm1::btnDisplayClick(QObject * /*Sender*/)
+{
+    ShowLines(lineArr);
+}
+
+void TForm1::ReadLines(arrstr &lines)
+{
+    ::ReadLines(dataFile, lines, lineCount);
+}
+
+void TForm1::ShowLines(arrstr &lines)
+{
+    ::ShowLines(redt1->Lines(), lines, lineCount);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// The box for a failed start-up, after which the program ends with exit
+// code 1. It belongs to no window.
+namespace lastchance {
+
+inline constexpr const char *kCaption = "Application Error";
+
+// "Exception <class> in module <module> at <position>.\r\n<message><.>\r\n",
+// the position as eight upper-case hex digits, the message's bytes as
+// Latin-1, and a "." after a message that is not empty and does not end in
+// one.
+QString boxText(const std::string &className, const QString &moduleName,
+                std::uint32_t position, const std::string &message);
+
+// Shows the box for the failure and returns once the user has dismissed it.
+// position: where in the executable the failing start-up step lies.
+void show(const std::exception_ptr &failure, std::uint32_t position) noexcept;
+
+} // namespace lastchance

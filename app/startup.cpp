@@ -1,0 +1,72 @@
+#include "startup.h"
+
+#include "application.h"
+#include "form1.h"
+#include "lastchance.h"
+#include "title.h"
+
+#include <QIcon>
+
+#include <dlfcn.h>
+
+#include <exception>
+#include <string>
+
+namespace {
+
+// Kept out of line: its address is the position that the "Application Error"
+// box names for a failed start-up.
+[[gnu::noinline]] std::unique_ptr<QWidget> createMainWindowStep(const MainWindowFactory &create)
+{
+    return create();
+}
+
+// Where the window-creation step lies in the executable: its offset from
+// the image's load base, the same in every run whatever address the image
+// was loaded at.
+std::uint32_t creationStepPosition()
+{
+    const auto *step = reinterpret_cast<const void *>(&createMainWindowStep);
+    Dl_info info{};
+    if (dladdr(step, &info) == 0 || !info.dli_fbase)
+        return 0;
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(step)
+                                      - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+}
+
+} // namespace
+
+int runApplication(int argc, char **argv, const MainWindowFactory &createMainWindow)
+{
+    // The program reads no command line: Qt sees the program's name alone.
+    std::string programName = argc > 0 && argv[0] ? argv[0] : "zorvi";
+    int qtArgc = 1;
+    char *qtArgv[] = {programName.data(), nullptr};
+    ZorviApplication application(qtArgc, qtArgv);
+
+    // The title names the application on the desktop (and in X11's WM_CLASS);
+    // the display name stays unset, as Qt would add it to every caption.
+    title::setCurrent(title::fromExecutablePath(QCoreApplication::applicationFilePath()));
+    QCoreApplication::setApplicationName(title::current());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zorvi-32.png")));
+
+    std::unique_ptr<QWidget> mainWindow;
+    std::exception_ptr failure;
+    try {
+        mainWindow = createMainWindowStep(createMainWindow);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || !mainWindow) {
+        lastchance::show(failure, creationStepPosition());
+        return 1;
+    }
+
+    mainWindow->show();
+    return application.exec();
+}
+
+int runApplication(int argc, char **argv)
+{
+    return runApplication(argc, argv, [] { return std::unique_ptr<QWidget>(createForm1()); });
+}
