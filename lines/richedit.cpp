@@ -2,16 +2,323 @@
 
 #include "exceptions.h"
 
-// Placeholder until the view is built.
-TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent) {}
+#include <QAbstractTextDocumentLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr char kInsertionError[] = "RichEdit line insertion error";
+
+// Qt's own line breaks, CR LF, CR, LF and the line separator that Shift+Enter
+// would insert, all as paragraph breaks: the one kind of break the view's
+// character count knows, as CR LF.
+QString withParagraphBreaks(QString text)
+{
+    const QChar paragraph = QChar::ParagraphSeparator;
+    text.replace(QStringLiteral("\r\n"), paragraph);
+    text.replace(u'\r', paragraph);
+    text.replace(u'\n', paragraph);
+    text.replace(QChar::LineSeparator, paragraph);
+    return text;
+}
+
+qint64 lengthOf(const QString &text)
+{
+    return text.size() + text.count(QChar::ParagraphSeparator);
+}
+
+// The longest start of text whose length is at most room: a paragraph break
+// takes both its characters or none, and a surrogate pair is never split.
+QString fittingStart(const QString &text, qint64 room)
+{
+    qsizetype taken = 0;
+    qint64 used = 0;
+    for (; taken < text.size(); ++taken) {
+        const int width = text.at(taken) == QChar::ParagraphSeparator ? 2 : 1;
+        if (used + width > room)
+            break;
+        used += width;
+    }
+    if (taken > 0 && taken < text.size() && text.at(taken - 1).isHighSurrogate())
+        --taken;
+    return text.left(taken);
+}
+
+// The text that a key press types, as the text control would insert it.
+bool typesText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first.isPrint() || first == u'\t' || first.category() == QChar::Other_Format
+        || first.category() == QChar::Other_PrivateUse || first.isHighSurrogate();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// RichEditStrings
 
 int RichEditStrings::Add(const std::string &line)
 {
-    view_.append(QString::fromLatin1(line.data(), qsizetype(line.size())));
-    return 0;
+    QTextDocument &document = *view_.document();
+    const int index = view_.rowCount();
+
+    // S goes on a row of its own: after the break that ends the text, or
+    // behind a break of its own when the last row holds text.
+    const bool lastRowEmpty = document.lastBlock().length() == 1;
+    std::string inserted = lastRowEmpty ? line + "\r\n" : "\r\n" + line;
+    const qint64 expectedEnd = qint64(view_.textLength()) + qint64(inserted.size());
+
+    // The view receives the text as a zero-terminated string.
+    inserted.resize(std::min(inserted.find('\0'), inserted.size()));
+    view_.insertAtEnd(withParagraphBreaks(
+        QString::fromLatin1(inserted.data(), qsizetype(inserted.size()))));
+
+    if (view_.caretPosition() != expectedEnd)
+        throw EOutOfResources(kInsertionError);
+    return index;
 }
 
 void RichEditStrings::Clear()
 {
     view_.clear();
+}
+
+std::string RichEditStrings::Text() const
+{
+    const QString raw = view_.document()->toRawText();
+    std::string text;
+    text.reserve(std::size_t(raw.size()) + std::size_t(view_.document()->blockCount()));
+    for (const QChar character : raw) {
+        if (character == QChar::ParagraphSeparator)
+            text += "\r\n";
+        else
+            text += character.unicode() <= 0xff ? char(character.unicode()) : '?';
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// RowTally
+
+void RowTally::noteChange(int from, int removed, int added)
+{
+    const int end = from + added;
+    if (!changed_) {
+        changed_ = true;
+        changedFrom_ = from;
+        changedTo_ = end;
+        return;
+    }
+    // Move the end of the earlier change along with the text after the edit.
+    if (changedTo_ >= from + removed)
+        changedTo_ += added - removed;
+    else if (changedTo_ >= from)
+        changedTo_ = end;
+    changedFrom_ = std::min(changedFrom_, from);
+    changedTo_ = std::max(changedTo_, end);
+}
+
+int RowTally::rows()
+{
+    const QTextBlock last = document_.lastBlock();
+    // Laying out the last paragraph lays out everything before it that Qt
+    // has left for later; when all is laid out already it costs nothing.
+    document_.documentLayout()->blockBoundingRect(last);
+
+    const LayoutSettings settings = currentSettings();
+    if (allStale_ || settings != countedWith_) {
+        recount(0, INT_MAX);
+        countedWith_ = settings;
+        allStale_ = false;
+    } else if (changed_) {
+        recount(changedFrom_, changedTo_);
+    }
+    changed_ = false;
+    return document_.lineCount();
+}
+
+RowTally::LayoutSettings RowTally::currentSettings() const
+{
+    const QTextOption option = document_.defaultTextOption();
+    return {document_.pageSize(), document_.defaultFont(), option.wrapMode(),
+            option.tabStopDistance(), document_.documentMargin()};
+}
+
+void RowTally::recount(int from, int to)
+{
+    const int lastPosition = document_.characterCount() - 1;
+    QTextBlock block = document_.findBlock(std::clamp(from, 0, lastPosition));
+    for (; block.isValid() && block.position() <= to; block = block.next()) {
+        // A paragraph not laid out (the view has had no width yet) shows as
+        // one row, as does an empty one.
+        const int laidOutRows = block.layout() ? block.layout()->lineCount() : 0;
+        block.setLineCount(std::max(laidOutRows, 1));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TRichEdit
+
+TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent), rows_(*document())
+{
+    setReadOnly(false);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    // Pasted and dropped text comes in as plain characters (see
+    // insertFromMimeData): the view's text is lines of characters, and
+    // formatting, tables or images would have no place in it.
+    setAcceptRichText(false);
+    QTextOption layout = document()->defaultTextOption();
+    layout.setAlignment(Qt::AlignLeft);
+    document()->setDefaultTextOption(layout);
+    hideSelectionWithoutFocus();
+
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) { rows_.noteChange(from, removed, added); });
+}
+
+int TRichEdit::textLength() const
+{
+    // Each paragraph break is one character to Qt and CR LF to the view.
+    const QTextDocument &text = *document();
+    return text.characterCount() - 1 + text.blockCount() - 1;
+}
+
+int TRichEdit::caretPosition() const
+{
+    const QTextCursor caret = textCursor();
+    return caret.position() + caret.blockNumber();
+}
+
+int TRichEdit::rowCount()
+{
+    const bool lastRowEmpty = document()->lastBlock().length() == 1;
+    return rows_.rows() - (lastRowEmpty ? 1 : 0);
+}
+
+int TRichEdit::lengthBetween(int from, int to) const
+{
+    const QTextDocument &text = *document();
+    return to - from + text.findBlock(to).blockNumber() - text.findBlock(from).blockNumber();
+}
+
+qint64 TRichEdit::roomForSelectionReplacement() const
+{
+    const QTextCursor caret = textCursor();
+    const int selected = lengthBetween(caret.selectionStart(), caret.selectionEnd());
+    return qint64(capacity_) - (qint64(textLength()) - selected);
+}
+
+void TRichEdit::insertAtEnd(const QString &text)
+{
+    QTextCursor caret = textCursor();
+    caret.movePosition(QTextCursor::End);
+    const QString taken = fittingStart(text, qint64(capacity_) - textLength());
+    if (!taken.isEmpty()) {
+        caret.beginEditBlock();
+        caret.insertText(taken, QTextCharFormat());
+        caret.endEditBlock();
+        // Qt has no public way to leave one edit out of the undo history, so
+        // the history ends here: Ctrl+Z can never take an appended line away,
+        // at the price of the user's own earlier steps.
+        document()->clearUndoRedoStacks();
+    }
+    setTextCursor(caret);
+    ensureCursorVisible();
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+Enter would insert Qt's line separator, a break inside a
+    // paragraph that the view's CR LF text cannot stand for: make it an
+    // ordinary new line.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent newLine(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                          event->isAutoRepeat(), ushort(event->count()));
+        keyPressEvent(&newLine);
+        event->setAccepted(newLine.isAccepted());
+        return;
+    }
+
+    qint64 typed = 0;
+    if (event->matches(QKeySequence::InsertParagraphSeparator))
+        typed = 2;
+    else if (typesText(event))
+        typed = lengthOf(withParagraphBreaks(event->text()));
+    if (typed > roomForSelectionReplacement()) {
+        event->accept(); // refused: the view is full
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TRichEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = withParagraphBreaks(event->commitString());
+    const QString fitting = fittingStart(commit, roomForSelectionReplacement());
+    if (fitting == event->commitString()) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(fitting, event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&cut);
+    event->setAccepted(cut.isAccepted());
+}
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && source->hasText();
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (!canInsertFromMimeData(source))
+        return;
+    const QString text = withParagraphBreaks(source->text());
+    const QString fitting = fittingStart(text, roomForSelectionReplacement());
+    if (fitting.isEmpty())
+        return;
+    QTextCursor caret = textCursor();
+    caret.insertText(fitting);
+    setTextCursor(caret);
+    ensureCursorVisible();
+}
+
+void TRichEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !updatingPalette_)
+        hideSelectionWithoutFocus();
+}
+
+void TRichEdit::hideSelectionWithoutFocus()
+{
+    // The text control paints the selection in the Inactive colours while
+    // the view lacks the focus. Background and text colours there keep the
+    // selection (the caret and the range stay) but leave it unseen; they are
+    // taken again whenever the palette changes, so they follow the window's.
+    QPalette colours = palette();
+    colours.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     colours.brush(QPalette::Inactive, QPalette::Base));
+    colours.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.brush(QPalette::Inactive, QPalette::Text));
+    updatingPalette_ = true;
+    setPalette(colours);
+    updatingPalette_ = false;
 }

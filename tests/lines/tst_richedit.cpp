@@ -1,0 +1,533 @@
+#include "exceptions.h"
+#include "richedit.h"
+#include "viewtesting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <climits>
+
+enum class InputWay { Keys, Paste, InputMethod };
+Q_DECLARE_METATYPE(InputWay)
+
+namespace {
+
+const QByteArray kInsertionError = "RichEdit line insertion error";
+
+// A view that takes part in focus changes: a window with a line edit above it.
+struct ViewInWindow {
+    QWidget window;
+    QLineEdit *other = new QLineEdit(&window);
+    TRichEdit *view = new TRichEdit(&window);
+
+    explicit ViewInWindow(QSize size = {300, 200})
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(other);
+        layout->addWidget(view);
+        window.resize(size);
+    }
+
+    bool showActive()
+    {
+        window.show();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+} // namespace
+
+class TestRichEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void add_data();
+    void add();
+    void addDropsTheSelection();
+    void addedTextHasNoFormatting();
+    void bytesShowAsTheirLatin1Characters();
+    void wrappedLineIsOneAddSpanningRows();
+    void indexFollowsEditsWidthAndFont();
+    void caretIsInSightAfterAnAppend();
+    void clearEmptiesTheView();
+
+    void userInputStaysWithinCapacity_data();
+    void userInputStaysWithinCapacity();
+    void shiftEnterStartsAnOrdinaryLine();
+    void pasteTakesPlainText();
+
+    void selectionHiddenWithoutFocus_data();
+    void selectionHiddenWithoutFocus();
+    void tabMovesTheFocusOut();
+    void neverShowsScrollBars();
+    void usesTheWindowFont();
+};
+
+void TestRichEdit::initTestCase()
+{
+    // A steady caret, so that two pictures of the view differ only by what
+    // a test changed.
+    QApplication::setCursorFlashTime(0);
+}
+
+void TestRichEdit::cleanup()
+{
+    QApplication::clipboard()->clear();
+}
+
+void TestRichEdit::add_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArrayList>("addedBefore");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("fails");
+
+    const int unlimited = TRichEdit::kDefaultCapacity;
+    QTest::newRow("empty view") << QByteArray() << QByteArrayList{} << unlimited
+                                << QByteArray("L1") << QByteArray("L1\r\n") << 0 << false;
+    QTest::newRow("typed row without a final break")
+        << QByteArray("typed") << QByteArrayList{} << unlimited << QByteArray("L1")
+        << QByteArray("typed\r\nL1") << 1 << false;
+    QTest::newRow("typed row with a final break")
+        << QByteArray("typed\r\n") << QByteArrayList{} << unlimited << QByteArray("L1")
+        << QByteArray("typed\r\nL1\r\n") << 1 << false;
+    QTest::newRow("two typed rows") << QByteArray("one\r\ntwo") << QByteArrayList{} << unlimited
+                                    << QByteArray("L1") << QByteArray("one\r\ntwo\r\nL1") << 2
+                                    << false;
+    QTest::newRow("appended after appended")
+        << QByteArray() << QByteArrayList{"L1", "L2"} << unlimited << QByteArray("L3")
+        << QByteArray("L1\r\nL2\r\nL3\r\n") << 2 << false;
+    QTest::newRow("8-bit bytes pass unchanged")
+        << QByteArray() << QByteArrayList{} << unlimited << QByteArray("caf\xe9 \xa0\x80\xff")
+        << QByteArray("caf\xe9 \xa0\x80\xff\r\n") << 0 << false;
+
+    QTest::newRow("empty slot, empty view") << QByteArray() << QByteArrayList{} << unlimited
+                                            << QByteArray() << QByteArray("\r\n") << 0 << false;
+    QTest::newRow("empty slot after a row without break")
+        << QByteArray("typed") << QByteArrayList{} << unlimited << QByteArray()
+        << QByteArray("typed\r\n") << 1 << false;
+    QTest::newRow("empty slot after a final break")
+        << QByteArray("typed\r\n") << QByteArrayList{} << unlimited << QByteArray()
+        << QByteArray("typed\r\n\r\n") << 1 << false;
+    QTest::newRow("line after an appended empty row")
+        << QByteArray() << QByteArrayList{""} << unlimited << QByteArray("L1")
+        << QByteArray("\r\nL1\r\n") << 1 << false;
+    QTest::newRow("line after an empty slot that ended a typed row")
+        << QByteArray("typed") << QByteArrayList{""} << unlimited << QByteArray("L1")
+        << QByteArray("typed\r\nL1\r\n") << 1 << false;
+
+    QTest::newRow("NUL first, empty view") << QByteArray() << QByteArrayList{} << unlimited
+                                           << raw("\0cd") << QByteArray() << 0 << true;
+    QTest::newRow("NUL inside, empty view") << QByteArray() << QByteArrayList{} << unlimited
+                                            << raw("ab\0cd") << QByteArray("ab") << 0 << true;
+    QTest::newRow("NUL first after a row without break")
+        << QByteArray("typed") << QByteArrayList{} << unlimited << raw("\0cd")
+        << QByteArray("typed\r\n") << 1 << true;
+    QTest::newRow("NUL inside after a row without break")
+        << QByteArray("typed") << QByteArrayList{} << unlimited << raw("ab\0cd")
+        << QByteArray("typed\r\nab") << 1 << true;
+    QTest::newRow("line after a line cut at a NUL starts with a break")
+        << QByteArray() << QByteArrayList{raw("ab\0cd")} << unlimited << QByteArray("L2")
+        << QByteArray("ab\r\nL2") << 1 << false;
+    QTest::newRow("line after a NUL-first line into an empty view")
+        << QByteArray() << QByteArrayList{raw("\0cd")} << unlimited << QByteArray("L2")
+        << QByteArray("L2\r\n") << 0 << false;
+
+    QTest::newRow("capacity exactly full") << QByteArray() << QByteArrayList{} << 6
+                                           << QByteArray("abcd") << QByteArray("abcd\r\n") << 0
+                                           << false;
+    QTest::newRow("one over: a break is not split")
+        << QByteArray() << QByteArrayList{} << 5 << QByteArray("abcd") << QByteArray("abcd") << 0
+        << true;
+    QTest::newRow("over inside the line") << QByteArray() << QByteArrayList{} << 3
+                                          << QByteArray("abcd") << QByteArray("abc") << 0 << true;
+    QTest::newRow("exactly full behind a typed row")
+        << QByteArray("ab") << QByteArrayList{} << 5 << QByteArray("c")
+        << QByteArray("ab\r\nc") << 1 << false;
+    QTest::newRow("room for the break only")
+        << QByteArray("ab") << QByteArrayList{} << 4 << QByteArray("c") << QByteArray("ab\r\n")
+        << 1 << true;
+    QTest::newRow("one short of the break") << QByteArray("ab") << QByteArrayList{} << 3
+                                            << QByteArray("c") << QByteArray("ab") << 1 << true;
+    QTest::newRow("already full") << QByteArray("abc") << QByteArrayList{} << 3 << QByteArray()
+                                  << QByteArray("abc") << 1 << true;
+    QTest::newRow("still full after a failed append")
+        << QByteArray() << QByteArrayList{"abcdefgh"} << 6 << QByteArray("x")
+        << QByteArray("abcdef") << 1 << true;
+}
+
+void TestRichEdit::add()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArrayList, addedBefore);
+    QFETCH(int, capacity);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, text);
+    QFETCH(int, index);
+    QFETCH(bool, fails);
+
+    TRichEdit view;
+    typeText(view, typed);
+    view.setCapacity(capacity);
+    for (const QByteArray &earlier : addedBefore) {
+        try {
+            view.Lines().Add(toStd(earlier));
+        } catch (const EOutOfResources &) {
+            // the setup may fill the view or cut a line short
+        }
+    }
+
+    int returned = -1;
+    QByteArray failure;
+    try {
+        returned = view.Lines().Add(toStd(line));
+    } catch (const EOutOfResources &error) {
+        failure = error.what();
+    }
+
+    QCOMPARE(textOf(view), text);
+    QCOMPARE(failure, fails ? kInsertionError : QByteArray());
+    if (!fails)
+        QCOMPARE(returned, index);
+    QVERIFY(!view.textCursor().hasSelection());
+    QCOMPARE(view.caretPosition(), int(text.size()));
+    QCOMPARE(view.textLength(), int(text.size()));
+}
+
+void TestRichEdit::addDropsTheSelection()
+{
+    TRichEdit view;
+    typeText(view, "hello\r\nworld");
+    QTextCursor selection = view.textCursor();
+    selection.setPosition(2);
+    selection.setPosition(8, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+
+    QCOMPARE(view.Lines().Add("L1"), 2);
+
+    QCOMPARE(textOf(view), QByteArray("hello\r\nworld\r\nL1"));
+    QVERIFY(!view.textCursor().hasSelection());
+    QCOMPARE(view.caretPosition(), view.textLength());
+}
+
+void TestRichEdit::addedTextHasNoFormatting()
+{
+    TRichEdit view;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bold.setFontItalic(true);
+    view.setCurrentCharFormat(bold);
+    typeText(view, "typed");
+
+    view.Lines().Add("L1");
+
+    QTextCursor appended(view.document()->lastBlock());
+    appended.movePosition(QTextCursor::EndOfBlock);
+    QCOMPARE(appended.block().text(), QStringLiteral("L1"));
+    QVERIFY(!appended.charFormat().hasProperty(QTextFormat::FontWeight));
+    QVERIFY(!appended.charFormat().hasProperty(QTextFormat::FontItalic));
+}
+
+void TestRichEdit::bytesShowAsTheirLatin1Characters()
+{
+    TRichEdit view;
+    view.Lines().Add("caf\xe9");
+    QCOMPARE(view.toPlainText(), QStringLiteral(u"café\n"));
+}
+
+void TestRichEdit::wrappedLineIsOneAddSpanningRows()
+{
+    ViewInWindow shown;
+    QVERIFY(shown.showActive());
+    TRichEdit &view = *shown.view;
+    const QByteArray wide = QByteArray("several words ").repeated(20);
+
+    QCOMPARE(view.Lines().Add(toStd(wide)), 0);
+    const int wrappedRows = rowsOnScreen(view);
+    QVERIFY2(wrappedRows > 1, "the line should be wider than the view");
+
+    QCOMPARE(view.Lines().Add("next"), wrappedRows);
+    QCOMPARE(textOf(view), wide + "\r\nnext\r\n");
+    QCOMPARE(view.document()->blockCount(), 3);
+}
+
+void TestRichEdit::indexFollowsEditsWidthAndFont()
+{
+    ViewInWindow shown({400, 300});
+    QVERIFY(shown.showActive());
+    TRichEdit &view = *shown.view;
+    const auto addAndCheckIndex = [&view](const char *line) {
+        const int expected = rowsOnScreen(view);
+        QCOMPARE(view.Lines().Add(line), expected);
+    };
+
+    for (const char *line : {"first", "second", "third"})
+        addAndCheckIndex(line);
+
+    // Typing into the first row makes it wrap.
+    QTextCursor caret = view.textCursor();
+    caret.setPosition(5);
+    view.setTextCursor(caret);
+    QTest::keyClicks(&view, QStringLiteral(" and more words").repeated(10));
+    addAndCheckIndex("after typing");
+
+    // Removing it again.
+    caret.setPosition(5);
+    caret.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view.setTextCursor(caret);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    addAndCheckIndex("after deleting");
+
+    // Edits far apart before one append: at the start, then rows that wrap
+    // at the end, then at the start again, more than the last row holds.
+    const QString wrapping = QStringLiteral("words that wrap ").repeated(5);
+    const QString wrappingRows = wrapping + u'\n' + wrapping + u'\n' + wrapping;
+    const auto pasteAt = [&view](QTextCursor::MoveOperation place, const QString &text) {
+        view.moveCursor(place);
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(&view, QKeySequence::Paste);
+    };
+    QCOMPARE(view.rowCount(), rowsOnScreen(view));
+    pasteAt(QTextCursor::Start, QStringLiteral("x").repeated(100));
+    pasteAt(QTextCursor::End, wrappingRows);
+    pasteAt(QTextCursor::Start, QStringLiteral("y").repeated(100));
+    addAndCheckIndex("after pastes far apart");
+
+    // Every row rewraps when the width or the font changes.
+    view.Lines().Add(toStd(QByteArray("wrap me ").repeated(12)));
+    shown.window.resize(200, 300);
+    QTRY_COMPARE(view.viewport()->width() < 180, true);
+    addAndCheckIndex("after narrowing");
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    shown.window.setFont(larger);
+    addAndCheckIndex("after a larger font");
+}
+
+void TestRichEdit::caretIsInSightAfterAnAppend()
+{
+    ViewInWindow shown({300, 150});
+    QVERIFY(shown.showActive());
+    TRichEdit &view = *shown.view;
+    for (int i = 0; i < 50; ++i)
+        view.Lines().Add("line " + std::to_string(i));
+
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+}
+
+void TestRichEdit::clearEmptiesTheView()
+{
+    TRichEdit view;
+    typeText(view, "typed\r\nrows");
+    view.Lines().Add("L1");
+
+    view.Lines().Clear();
+    QCOMPARE(textOf(view), QByteArray());
+    QCOMPARE(view.rowCount(), 0);
+
+    QCOMPARE(view.Lines().Add("L2"), 0);
+    QCOMPARE(textOf(view), QByteArray("L2\r\n"));
+}
+
+void TestRichEdit::userInputStaysWithinCapacity_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<InputWay>("way");
+    QTest::addColumn<QString>("input"); // for keys, "\n" is the Enter key
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("typing stops at the capacity")
+        << QByteArray() << false << 3 << InputWay::Keys << "abcd" << QByteArray("abc");
+    QTest::newRow("Enter needs room for CR and LF")
+        << QByteArray("abc") << false << 4 << InputWay::Keys << "\n" << QByteArray("abc");
+    QTest::newRow("Enter that fits, then a refused key")
+        << QByteArray("abc") << false << 5 << InputWay::Keys << "\nd" << QByteArray("abc\r\n");
+    QTest::newRow("typing over a selection uses its room")
+        << QByteArray("abc") << true << 3 << InputWay::Keys << "xy" << QByteArray("xy");
+    QTest::newRow("a selected break frees two characters")
+        << QByteArray("a\r\nb") << true << 4 << InputWay::Keys << "wxyz" << QByteArray("wxyz");
+    QTest::newRow("deleting in a full view")
+        << QByteArray("abc") << false << 3 << InputWay::Keys << "\bd" << QByteArray("abd");
+
+    QTest::newRow("paste cut to fit")
+        << QByteArray("ab") << false << 5 << InputWay::Paste << "cdefg" << QByteArray("abcde");
+    QTest::newRow("pasted break counts two")
+        << QByteArray() << false << 6 << InputWay::Paste << "ab\ncd" << QByteArray("ab\r\ncd");
+    QTest::newRow("pasted break is not split")
+        << QByteArray() << false << 3 << InputWay::Paste << "ab\ncd" << QByteArray("ab");
+    QTest::newRow("pasted CR LF is one break")
+        << QByteArray() << false << 10 << InputWay::Paste << "ab\r\ncd" << QByteArray("ab\r\ncd");
+    QTest::newRow("paste over a selection")
+        << QByteArray("abcdef") << true << 4 << InputWay::Paste << "123456" << QByteArray("1234");
+    QTest::newRow("paste into a full view")
+        << QByteArray("abc") << false << 3 << InputWay::Paste << "x" << QByteArray("abc");
+
+    QTest::newRow("input method commit cut to fit")
+        << QByteArray("ab") << false << 4 << InputWay::InputMethod << "cdef" << QByteArray("abcd");
+}
+
+void TestRichEdit::userInputStaysWithinCapacity()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, selectAll);
+    QFETCH(int, capacity);
+    QFETCH(InputWay, way);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, text);
+
+    TRichEdit view;
+    typeText(view, typed);
+    view.setCapacity(capacity);
+    if (selectAll)
+        view.selectAll();
+
+    switch (way) {
+    case InputWay::Keys:
+        for (const QChar key : input) {
+            if (key == u'\n')
+                QTest::keyClick(&view, Qt::Key_Return);
+            else if (key == u'\b')
+                QTest::keyClick(&view, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(&view, QString(key));
+        }
+        break;
+    case InputWay::Paste:
+        QApplication::clipboard()->setText(input);
+        QTest::keySequence(&view, QKeySequence::Paste);
+        break;
+    case InputWay::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(input);
+        QApplication::sendEvent(&view, &commit);
+        break;
+    }
+    }
+
+    QCOMPARE(textOf(view), text);
+    QVERIFY(view.textLength() <= capacity);
+}
+
+void TestRichEdit::shiftEnterStartsAnOrdinaryLine()
+{
+    TRichEdit view;
+    typeText(view, "ab");
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&view, "c");
+
+    QCOMPARE(textOf(view), QByteArray("ab\r\nc"));
+    QCOMPARE(view.document()->blockCount(), 2);
+    QCOMPARE(view.Lines().Add("L1"), 2);
+}
+
+void TestRichEdit::pasteTakesPlainText()
+{
+    TRichEdit view;
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>bold</b><table><tr><td>cell</td></tr></table>"));
+    mime->setText(QStringLiteral("bold"));
+    QApplication::clipboard()->setMimeData(mime);
+
+    QTest::keySequence(&view, QKeySequence::Paste);
+
+    QCOMPARE(textOf(view), QByteArray("bold"));
+    QTextCursor pasted(view.document());
+    pasted.setPosition(2);
+    QVERIFY(!pasted.charFormat().hasProperty(QTextFormat::FontWeight));
+}
+
+void TestRichEdit::selectionHiddenWithoutFocus_data()
+{
+    QTest::addColumn<QColor>("windowBase");
+    QTest::newRow("default colours") << QColor();
+    QTest::newRow("window with its own background") << QColor(Qt::yellow);
+}
+
+void TestRichEdit::selectionHiddenWithoutFocus()
+{
+    QFETCH(QColor, windowBase);
+
+    ViewInWindow shown;
+    if (windowBase.isValid()) {
+        QPalette colours = shown.window.palette();
+        colours.setColor(QPalette::Base, windowBase);
+        shown.window.setPalette(colours);
+    }
+    QVERIFY(shown.showActive());
+    TRichEdit &view = *shown.view;
+    typeText(view, "some text to select");
+
+    const auto picture = [&view](int anchor, int position) {
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+        return view.viewport()->grab().toImage();
+    };
+
+    shown.other->setFocus();
+    QTRY_VERIFY(shown.other->hasFocus());
+    QCOMPARE(picture(0, 9), picture(9, 9));
+    QCOMPARE(view.textCursor().selectionStart(), 0); // hidden, not dropped
+    QCOMPARE(view.textCursor().selectionEnd(), 9);
+
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    QVERIFY(picture(0, 9) != picture(9, 9));
+}
+
+void TestRichEdit::tabMovesTheFocusOut()
+{
+    ViewInWindow shown;
+    QVERIFY(shown.showActive());
+    shown.view->setFocus();
+    QTRY_VERIFY(shown.view->hasFocus());
+    typeText(*shown.view, "ab");
+
+    QTest::keyClick(shown.view, Qt::Key_Tab);
+
+    QTRY_VERIFY(!shown.view->hasFocus());
+    QCOMPARE(textOf(*shown.view), QByteArray("ab"));
+}
+
+void TestRichEdit::neverShowsScrollBars()
+{
+    ViewInWindow shown({200, 120});
+    QVERIFY(shown.showActive());
+    TRichEdit &view = *shown.view;
+    for (int i = 0; i < 40; ++i)
+        view.Lines().Add(toStd(QByteArray("a rather long line that wraps ").repeated(3)));
+
+    QVERIFY(view.verticalScrollBar()->maximum() > 0); // there is something to scroll
+    QVERIFY(!view.verticalScrollBar()->isVisible());
+    QVERIFY(!view.horizontalScrollBar()->isVisible());
+}
+
+void TestRichEdit::usesTheWindowFont()
+{
+    QWidget window;
+    window.setFont(QFont(QStringLiteral("Serif"), 17));
+    TRichEdit view(&window);
+    view.Lines().Add("L1");
+
+    QCOMPARE(view.font(), window.font());
+    QCOMPARE(view.document()->defaultFont(), window.font());
+}
+
+QTEST_MAIN(TestRichEdit)
+#include "tst_richedit.moc"
