@@ -1,7 +1,8 @@
 #include "showlines.h"
 
+// lineCount comes by value: it is taken once, before the first append.
 void ShowLines(RichEditStrings &view, const arrstr &lines, LineCount lineCount)
 {
-    for (int slot = arrstr::kFirstSlot; slot <= lineCount; ++slot)
+    for (LineCount slot = arrstr::kFirstSlot; slot <= lineCount; ++slot)
         view.Add(lines[slot]);
 }
