@@ -36,14 +36,20 @@ void ErrorDisplay::showBox(const QString &text)
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
 
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    // The control to give the keyboard back to afterwards. Right after an
+    // earlier box the window may not be active again yet; its focus child
+    // is still known.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!focused && Form1)
+        focused = Form1->focusWidget();
+    {
+        CopyableMessageBox box(QMessageBox::Critical, title::current(), text, QMessageBox::Ok,
+                               Form1);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    }
 
-    CopyableMessageBox box(QMessageBox::Critical, title::current(), text, QMessageBox::Ok, Form1);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-
-    // Give the keyboard back to the control that had it before the failure.
     if (focused) {
         focused->activateWindow();
         focused->setFocus(Qt::ActiveWindowFocusReason);

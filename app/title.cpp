@@ -22,9 +22,8 @@ QString fromExecutablePath(const QString &path)
     if (name.isEmpty())
         return name;
 
-    // The first character stays as it is, even when it takes two UTF-16 units.
-    const qsizetype firstLength = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    QString result = name.left(firstLength) + name.mid(firstLength).toLower();
+    // The first character stays as it is, whatever its case.
+    QString result = name.left(1) + name.mid(1).toLower();
     result.truncate(kMaxLength);
     return result;
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "application.h"
+
+#include <QByteArray>
+#include <QTemporaryFile>
+#include <QTest>
+
+// The offscreen platform warns on every window it shows that it cannot pass
+// size hints on; that says nothing about the program.
+inline QtMessageHandler previousMessageHandler = nullptr;
+
+inline void dropSizeHintWarnings(QtMsgType type, const QMessageLogContext &context,
+                                 const QString &message)
+{
+    if (previousMessageHandler
+        && !message.contains(QLatin1String("does not support propagateSizeHints")))
+        previousMessageHandler(type, context, message);
+}
+
+// Runs a GUI test class in the program's own application object on the
+// offscreen platform, with one 1280 by 1024 screen of the given resolution
+// and windows without frames, so that a window's outer bounds are its client
+// area.
+inline int runGuiTest(QObject &test, int argc, char **argv, int dotsPerInch)
+{
+    QTemporaryFile config;
+    if (!config.open())
+        qFatal("cannot write the offscreen platform's configuration");
+    config.write(QByteArrayLiteral(R"({"windowFrameMargins": false, "screens": [{"name": "screen",)"
+                                   R"( "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": )")
+                 + QByteArray::number(dotsPerInch) + QByteArrayLiteral("}]}"));
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+
+    previousMessageHandler = qInstallMessageHandler(dropSizeHintWarnings);
+    ZorviApplication application(argc, argv);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#define ZORVI_GUI_TEST_MAIN(TestClass, dotsPerInch)                                           \
+    int main(int argc, char **argv)                                                          \
+    {                                                                                        \
+        TestClass test;                                                                      \
+        return runGuiTest(test, argc, argv, dotsPerInch);                                    \
+    }

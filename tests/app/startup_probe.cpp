@@ -1,0 +1,124 @@
+// Starts through the program's start-up code with a main window chosen by
+// the first argument, drives it as a user would and prints what it saw as
+// key=value lines (CR and LF written as \r and \n), for tst_app_startup.
+//
+//   fail            the main window cannot be made
+//   run             the real main window: a failing read, then close
+//   create-fails    the creation handler fails, then the window is used
+#include "exceptions.h"
+#include "form1.h"
+#include "modalboxes.h"
+#include "startup.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void report(const char *key, QString value)
+{
+    value.replace(u"\r"_qs, u"\\r"_qs).replace(u"\n"_qs, u"\\n"_qs);
+    std::printf("%s=%s\n", key, value.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Answers every box for the rest of the run and reports each one.
+void answerBoxes()
+{
+    auto *closer = new ModalBoxCloser([](QMessageBox &box) {
+        report("box.caption", box.windowTitle());
+        report("box.text", box.text());
+        report("box.owner", box.parentWidget() ? box.parentWidget()->windowTitle() : u"none"_qs);
+        report("box.mainWindowVisible", Form1 && Form1->isVisible() ? u"yes"_qs : u"no"_qs);
+    });
+    closer->setParent(qApp);
+}
+
+// Runs action once the window is on the screen.
+void whenShown(QWidget *window, std::function<void()> action)
+{
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, action] {
+        if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed())
+            return;
+        poll->stop();
+        action();
+    });
+    poll->start(5);
+}
+
+void reportWindow(QWidget &window)
+{
+    const auto rect = [](const QRect &r) {
+        return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    report("window.title", window.windowTitle());
+    report("window.frame", rect(window.frameGeometry()));
+    report("window.client", rect(window.geometry()));
+    QStringList iconSizes;
+    for (const QSize &size : window.windowIcon().availableSizes())
+        iconSizes << u"%1x%2"_qs.arg(size.width()).arg(size.height());
+    report("window.iconSizes", iconSizes.join(u' '));
+    report("window.layoutDirection",
+           window.layoutDirection() == Qt::LeftToRight ? u"ltr"_qs : u"rtl"_qs);
+    report("app.name", QCoreApplication::applicationName());
+}
+
+class FailingCreateForm : public TForm1 {
+public:
+    void FormCreate(QObject *Sender) override
+    {
+        TForm1::FormCreate(Sender);
+        throw Exception("Creation failed");
+    }
+};
+
+std::unique_ptr<QWidget> failToCreate()
+{
+    answerBoxes();
+    throw EInOutError::fromCode(InOutCode::FileNotFound);
+}
+
+std::unique_ptr<QWidget> runAndClose()
+{
+    answerBoxes();
+    std::unique_ptr<TForm1> form = createForm1();
+    TForm1 *window = form.get();
+    whenShown(window, [window] {
+        reportWindow(*window);
+        QTest::mouseClick(window->btnRead, Qt::LeftButton); // no zorvi.txt here
+        window->close();
+    });
+    return form;
+}
+
+std::unique_ptr<QWidget> createFailsThenRun()
+{
+    answerBoxes();
+    std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
+    TForm1 *window = form.get();
+    whenShown(window, [window] {
+        report("window.shown", u"yes"_qs);
+        window->close();
+    });
+    return form;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "fail") == 0)
+        return runApplication(argc, argv, failToCreate);
+    if (std::strcmp(mode, "run") == 0)
+        return runApplication(argc, argv, runAndClose);
+    if (std::strcmp(mode, "create-fails") == 0)
+        return runApplication(argc, argv, createFailsThenRun);
+    std::fprintf(stderr, "usage: %s fail|run|create-fails\n", argv[0]);
+    return 2;
+}

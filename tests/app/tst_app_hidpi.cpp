@@ -1,0 +1,90 @@
+// The main window on a screen of 192 dots per inch: the window keeps its
+// place and outer size in device pixels, the font and the controls grow.
+#include "form1.h"
+#include "guitestmain.h"
+
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+class TestHighResolution : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void windowKeepsItsBounds();
+    void controlsGrowWithTheFont_data();
+    void controlsGrowWithTheFont();
+    void scrollBarsWhereTheControlsNoLongerFit();
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+void TestHighResolution::init()
+{
+    form_ = createForm1();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TestHighResolution::cleanup()
+{
+    form_.reset();
+}
+
+void TestHighResolution::windowKeepsItsBounds()
+{
+    // Qt's own scaling would make every pixel two: it must stay off.
+    QCOMPARE(form_->windowHandle()->devicePixelRatio(), 1.0);
+    QCOMPARE(form_->frameGeometry(), QRect(232, 362, 928, 480));
+    QCOMPARE(form_->font().pixelSize(), 22);
+}
+
+void TestHighResolution::controlsGrowWithTheFont_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("designed");
+
+    QTest::newRow("Read") << QStringLiteral("btnRead") << QRect(32, 24, 75, 25);
+    QTest::newRow("view") << QStringLiteral("redt1") << QRect(160, 24, 449, 337);
+    QTest::newRow("Display") << QStringLiteral("btnDisplay") << QRect(32, 72, 75, 25);
+}
+
+void TestHighResolution::controlsGrowWithTheFont()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, designed);
+
+    // Each place and size is scaled by the measured height of "0" over 13,
+    // rounded: with DejaVu Sans at 22 pixels that height is 25.
+    const int textHeight = QFontMetrics(form_->font()).height();
+    QVERIFY2(textHeight > 13, "a font twice as large measures higher");
+    const auto scaled = [textHeight](int designed) { return qRound(designed * textHeight / 13.0); };
+
+    auto *widget = form_->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(QRect(widget->mapTo(form_.get(), QPoint(0, 0)), widget->size()),
+             QRect(scaled(designed.x()), scaled(designed.y()), scaled(designed.width()),
+                   scaled(designed.height())));
+    QCOMPARE(widget->font(), form_->font());
+}
+
+void TestHighResolution::scrollBarsWhereTheControlsNoLongerFit()
+{
+    // The grown view reaches past the unchanged window in both directions.
+    const QRect view(form_->redt1->mapTo(form_.get(), QPoint(0, 0)), form_->redt1->size());
+    QVERIFY(view.right() >= form_->width());
+    QVERIFY(view.bottom() >= form_->height());
+    auto *area = form_->findChild<QScrollArea *>();
+    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+    QCOMPARE(area->horizontalScrollBar()->maximum(),
+             view.right() + 1 - area->viewport()->width());
+}
+
+ZORVI_GUI_TEST_MAIN(TestHighResolution, 192)
+#include "tst_app_hidpi.moc"
