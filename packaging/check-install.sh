@@ -34,16 +34,24 @@ exec_line=$(key Exec)
 program=${exec_line%% *}
 [ "$program" = zorvi ] || fail "Exec runs '$program', not zorvi"
 [ -x "$stage/bin/$program" ] || fail "no executable $stage/bin/$program"
-file -L "$stage/bin/$program" | grep -q 'ELF.*executable' \
-    || fail "$stage/bin/$program is not an ELF executable: $(file -L "$stage/bin/$program")"
+kind=$(file -L "$stage/bin/$program")
+grep -q 'ELF.*executable' <<<"$kind" || fail "$stage/bin/$program is not an ELF executable: $kind"
+# The libraries come from the system: no search path into the build tree or
+# next to the executable.
+dynamic=$(readelf -d "$stage/bin/$program")
+if grep -Eq 'RPATH|RUNPATH' <<<"$dynamic"; then
+    fail "the installed executable carries a library search path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
+fi
 
 # Icon names a theme icon: the hicolor theme must hold it at 32x32 and scalable.
 icon=$(key Icon)
 [ "$icon" = zorvi ] || fail "Icon is '$icon', not zorvi"
 png=$stage/share/icons/hicolor/32x32/apps/$icon.png
 svg=$stage/share/icons/hicolor/scalable/apps/$icon.svg
-file "$png" | grep -q 'PNG image data, 32 x 32' || fail "$png is not a 32x32 PNG: $(file "$png")"
-file "$svg" | grep -q 'SVG' || fail "$svg is not an SVG: $(file "$svg")"
+kind=$(file "$png")
+grep -q 'PNG image data, 32 x 32' <<<"$kind" || fail "$png is not a 32x32 PNG: $kind"
+kind=$(file "$svg")
+grep -q 'SVG' <<<"$kind" || fail "$svg is not an SVG: $kind"
 
 # Nothing else is installed.
 expected_files="bin/zorvi
@@ -61,16 +69,18 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpac
 deb=$work/package/zorvi_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no package $deb; made: $(ls "$work/package")"
 
-packaged_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort)
+listing=$(dpkg-deb -c "$deb")
+packaged_files=$(awk '$1 !~ /^d/ { print $NF }' <<<"$listing" | LC_ALL=C sort)
 [ "$packaged_files" = "$(sed 's|^|./usr/|' <<<"$expected_files")" ] \
     || fail "package contents differ from the expected set:"$'\n'"$packaged_files"
-dpkg-deb -c "$deb" | grep -Eq '^-rwxr-xr-x .* \./usr/bin/zorvi$' || fail "usr/bin/zorvi is not executable in the package"
+grep -Eq '^-rwxr-xr-x .* \./usr/bin/zorvi$' <<<"$listing" || fail "usr/bin/zorvi is not executable in the package"
 
 [ "$(dpkg-deb -f "$deb" Package)" = zorvi ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "package architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
+depended_packages=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
-    grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+    grep -Fxq "$library" <<<"$depended_packages" || fail "Depends lacks $library: $depends"
 done
 echo "ok: $(basename "$deb"), Depends: $depends"
