@@ -90,6 +90,7 @@ private slots:
     void cleanup();
 
     void startsAsDesigned();
+    void backgroundIsTheButtonFace();
     void controlBounds_data();
     void controlBounds();
     void tabCyclesThroughTheControls_data();
@@ -156,9 +157,24 @@ void TestMainWindow::startsAsDesigned()
     QCOMPARE(form_->frameGeometry(), QRect(232, 362, 928, 480));
     QCOMPARE(form_->windowHandle()->devicePixelRatio(), 1.0);
     QCOMPARE(form_->font().pixelSize(), 11);
-    QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
     QVERIFY2(form_->redt1->toPlainText().isEmpty(), "the creation handler empties the view");
     QCOMPARE(QApplication::focusWidget(), form_->btnRead);
+}
+
+void TestMainWindow::backgroundIsTheButtonFace()
+{
+    // Under a palette whose window and button colours differ.
+    const QPalette original = QApplication::palette();
+    QPalette distinct = original;
+    distinct.setColor(QPalette::Window, Qt::darkRed);
+    distinct.setColor(QPalette::Button, Qt::darkCyan);
+    QApplication::setPalette(distinct);
+    form_ = createForm1();
+    QApplication::setPalette(original);
+
+    QCOMPARE(form_->palette().color(QPalette::Window), QColor(Qt::darkCyan));
+    QVERIFY(form_->autoFillBackground());
+    QCOMPARE(form_->btnRead->palette().color(QPalette::Button), QColor(Qt::darkCyan));
 }
 
 void TestMainWindow::controlBounds_data()
