@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <array>
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -63,11 +65,11 @@ void TForm1::buildControls()
 
     // The controls sit at fixed places on a page that scrolls when the
     // window is smaller than they are, and stays at the top left otherwise.
-    scrollArea_ = new QScrollArea(this);
-    scrollArea_->setObjectName(QStringLiteral("clientArea"));
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setFocusPolicy(Qt::NoFocus);
-    scrollArea_->setWidgetResizable(true);
+    auto *scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("clientArea"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setWidgetResizable(true);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("clientPage"));
 
@@ -77,7 +79,6 @@ void TForm1::buildControls()
     redt1 = new TRichEdit(page);
     redt1->setObjectName(QString::fromLatin1(form1layout::kRedt1.name));
     redt1->setGeometry(scaling::scaled(form1layout::kRedt1.bounds, textHeight));
-    redt1->setTabChangesFocus(true);
     redt1->Lines().Add(form1layout::kInitialViewLine);
 
     btnDisplay = makeButton(form1layout::kBtnDisplay, page);
@@ -87,15 +88,14 @@ void TForm1::buildControls()
     QWidget::setTabOrder(redt1, btnDisplay);
 
     QRect extent;
-    for (const QWidget *control : {static_cast<QWidget *>(btnRead), static_cast<QWidget *>(redt1),
-                                   static_cast<QWidget *>(btnDisplay)})
+    for (const QWidget *control : std::array<QWidget *, 3>{btnRead, redt1, btnDisplay})
         extent |= control->geometry();
     page->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-    scrollArea_->setWidget(page);
+    scrollArea->setWidget(page);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scrollArea_);
+    layout->addWidget(scrollArea);
 
     // The first focus, once the window is first activated.
     btnRead->setFocus();

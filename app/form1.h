@@ -9,7 +9,6 @@
 #include <memory>
 
 class QPushButton;
-class QScrollArea;
 
 // The main window: "Read" fills the line store from the data file, "Display"
 // appends the stored lines to the text view.
@@ -45,7 +44,6 @@ private:
     void ShowLines(arrstr &lines);
 
     void buildControls();
-    QScrollArea *scrollArea_ = nullptr;
 };
 
 // The main window, filled while it is being built; empty before and after.
