@@ -227,19 +227,42 @@ qint64 TRichEdit::roomForSelectionReplacement() const
 void TRichEdit::insertAtEnd(const QString &text)
 {
     QTextCursor caret = textCursor();
-    caret.movePosition(QTextCursor::End);
+    if (caret.hasSelection() || !caret.atEnd()) {
+        caret.movePosition(QTextCursor::End);
+        setTextCursor(caret);
+    }
     const QString taken = fittingStart(text, qint64(capacity_) - textLength());
     if (!taken.isEmpty()) {
-        caret.beginEditBlock();
-        caret.insertText(taken, QTextCharFormat());
-        caret.endEditBlock();
+        // Inserted through a cursor of its own, the text pushes the caret
+        // along: the view's cursor is not set again, which would scroll the
+        // view once for every line of a display.
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.beginEditBlock();
+        end.insertText(taken, QTextCharFormat());
+        end.endEditBlock();
         // Qt has no public way to leave one edit out of the undo history, so
         // the history ends here: Ctrl+Z can never take an appended line away,
         // at the price of the user's own earlier steps.
         document()->clearUndoRedoStacks();
     }
-    setTextCursor(caret);
-    ensureCursorVisible();
+    scrollToCaretSoon();
+}
+
+void TRichEdit::scrollToCaretSoon()
+{
+    // Once the program is back in the event loop, before anything is painted:
+    // a display of several lines scrolls the view once.
+    if (scrollPending_)
+        return;
+    scrollPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scrollPending_ = false;
+            ensureCursorVisible();
+        },
+        Qt::QueuedConnection);
 }
 
 void TRichEdit::keyPressEvent(QKeyEvent *event)

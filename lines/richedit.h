@@ -109,6 +109,8 @@ private:
     // of text as the capacity leaves room for, without formatting and without
     // an undo step. A U+2029 in text is a paragraph break.
     void insertAtEnd(const QString &text);
+    // Brings the caret into sight when control returns to the event loop.
+    void scrollToCaretSoon();
     // Room left for text that replaces the selection.
     qint64 roomForSelectionReplacement() const;
     // The length of the text between two document positions.
@@ -119,4 +121,5 @@ private:
     RowTally rows_;
     int capacity_ = kDefaultCapacity;
     bool updatingPalette_ = false;
+    bool scrollPending_ = false;
 };

@@ -325,7 +325,7 @@ void TestRichEdit::caretIsInSightAfterAnAppend()
     for (int i = 0; i < 50; ++i)
         view.Lines().Add("line " + std::to_string(i));
 
-    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+    QTRY_VERIFY(view.viewport()->rect().contains(view.cursorRect()));
 }
 
 void TestRichEdit::clearEmptiesTheView()
