@@ -62,7 +62,10 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
         return 1;
     }
 
+    // Shown and made the active window, also where no window manager would
+    // give it the keyboard: the first focus then goes to its first control.
     mainWindow->show();
+    mainWindow->activateWindow();
     return application.exec();
 }
 
