@@ -56,6 +56,23 @@ public:
     // the deadline.
     bool finished(int timeoutMs = kTimeoutMs) { return process_.waitForFinished(timeoutMs); }
 
+    bool endedWith(int exitCode) const
+    {
+        return process_.state() == QProcess::NotRunning
+               && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == exitCode;
+    }
+
+    // For a failure message: the exit code or the crash, and the end of what
+    // the program wrote to its error output.
+    QString howItEnded()
+    {
+        const QString end = process_.exitStatus() == QProcess::NormalExit
+                                ? u"exit code %1"_s.arg(process_.exitCode())
+                                : u"crashed"_s;
+        return end + u"; it said: "_s
+               + QString::fromLocal8Bit(process_.readAllStandardError().right(3000));
+    }
+
     void stop()
     {
         if (process_.state() == QProcess::NotRunning)
@@ -231,10 +248,7 @@ void TestEndToEnd::readDisplayErrorAndClose()
     QVERIFY(zorvi.process().state() == QProcess::Running);
     QVERIFY(closeWindow(window));
     QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
-    QCOMPARE(zorvi.process().exitStatus(), QProcess::NormalExit);
-    QVERIFY2(zorvi.process().exitCode() == 0,
-             qPrintable(u"exit code %1; zorvi said: %2"_s.arg(zorvi.process().exitCode())
-                            .arg(lastLines(zorvi.process().readAllStandardError()))));
+    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
 }
 
 // A main window that cannot be made: the "Application Error" box, whose text
@@ -268,8 +282,7 @@ void TestEndToEnd::failedStartShowsApplicationError()
 
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
     QVERIFY2(failing.finished(), "the program still runs after the box was dismissed");
-    QCOMPARE(failing.process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(failing.process().exitCode(), 1);
+    QVERIFY2(failing.endedWith(1), qPrintable(failing.howItEnded()));
 }
 
 ToolRun TestEndToEnd::tool(const QString &program, const QStringList &arguments, int timeoutMs)
