@@ -41,7 +41,8 @@ private:
     void answerOpenBox()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property(kAnswered).toBool())
+        // A user answers a box once it is up and has the keyboard.
+        if (!box || !box->isActiveWindow() || box->property(kAnswered).toBool())
             return;
         box->setProperty(kAnswered, true);
 

@@ -508,8 +508,9 @@ void TestMainWindow::ctrlCCopiesTheBox()
 
     QString copied;
     ModalBoxCloser closer([&copied](QMessageBox &box) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box,
-                        Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE_NE(QApplication::focusWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget()->window(), &box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         copied = QGuiApplication::clipboard()->text();
     });
     const auto failure = std::make_exception_ptr(Exception("Access denied"));
