@@ -10,6 +10,10 @@ packages=(
     fonts-dejavu-core
     # the end-to-end tests and the start-up benchmark: a real X server and tools
     xvfb xauth xdotool xclip x11-utils time
+    # ...and the X protocol library they talk to it with (closing windows, watching for mapping)
+    libxcb1-dev
+    # the README's screenshot (docs/screenshot.sh)
+    imagemagick
     # benchmarks
     libbenchmark-dev
     # install checks and the Debian package
