@@ -278,6 +278,13 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
 
+    // Alt with a letter is a command key on the desktop, never typing; Qt on
+    // Linux would type the letter.
+    if ((event->modifiers() & Qt::AltModifier) && typesText(event)) {
+        event->ignore();
+        return;
+    }
+
     qint64 typed = 0;
     if (event->matches(QKeySequence::InsertParagraphSeparator))
         typed = 2;

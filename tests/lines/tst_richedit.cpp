@@ -64,6 +64,7 @@ private slots:
     void userInputStaysWithinCapacity_data();
     void userInputStaysWithinCapacity();
     void shiftEnterStartsAnOrdinaryLine();
+    void altLettersTypeNothing();
     void pasteTakesPlainText();
 
     void selectionHiddenWithoutFocus_data();
@@ -421,6 +422,16 @@ void TestRichEdit::userInputStaysWithinCapacity()
 
     QCOMPARE(textOf(view), text);
     QVERIFY(view.textLength() <= capacity);
+}
+
+void TestRichEdit::altLettersTypeNothing()
+{
+    TRichEdit view;
+    typeText(view, "ab");
+    QTest::keyClick(&view, Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(&view, Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClicks(&view, "c");
+    QCOMPARE(textOf(view), QByteArray("abc"));
 }
 
 void TestRichEdit::shiftEnterStartsAnOrdinaryLine()
