@@ -9,7 +9,7 @@ packages=(
     # a font for the window (the offscreen platform draws with it too)
     fonts-dejavu-core
     # the end-to-end tests and the start-up benchmark: a real X server and tools
-    xvfb xauth xdotool xclip x11-utils time
+    xvfb xauth xfonts-base xdotool xclip x11-utils time
     # ...and the X protocol library they talk to it with (closing windows, watching for mapping)
     libxcb1-dev
     # the README's screenshot (docs/screenshot.sh)
