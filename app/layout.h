@@ -23,13 +23,12 @@ struct Control {
     const char *name;
     const char *caption; // empty for the text view
     QRect bounds;        // in the window's client area, before scaling
-    int tabOrder;
 };
 
-// In creation order.
-inline constexpr Control kBtnRead{"btnRead", "Read", {32, 24, 75, 25}, 0};
-inline constexpr Control kRedt1{"redt1", "", {160, 24, 449, 337}, 1};
-inline constexpr Control kBtnDisplay{"btnDisplay", "Display", {32, 72, 75, 25}, 2};
+// In creation order, which is also the tab order.
+inline constexpr Control kBtnRead{"btnRead", "Read", {32, 24, 75, 25}};
+inline constexpr Control kRedt1{"redt1", "", {160, 24, 449, 337}};
+inline constexpr Control kBtnDisplay{"btnDisplay", "Display", {32, 72, 75, 25}};
 
 // The view's one line as built; the creation handler removes it.
 inline constexpr const char *kInitialViewLine = "redt1";
