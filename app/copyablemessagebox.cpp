@@ -5,6 +5,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+void CopyableMessageBox::showStop(const QString &caption, const QString &text, QWidget *parent)
+{
+    CopyableMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 QString CopyableMessageBox::clipboardText(const QString &caption, const QString &text,
                                           const QStringList &buttonLabels)
 {

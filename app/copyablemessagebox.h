@@ -18,6 +18,10 @@ class CopyableMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
+    // Shows a modal stop box with one OK button and plain text (markup in a
+    // message is never interpreted) and returns once it is dismissed.
+    static void showStop(const QString &caption, const QString &text, QWidget *parent = nullptr);
+
     // The clipboard text for a box with this caption, text and button labels.
     static QString clipboardText(const QString &caption, const QString &text,
                                  const QStringList &buttonLabels);

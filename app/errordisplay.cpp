@@ -42,13 +42,7 @@ void ErrorDisplay::showBox(const QString &text)
     QPointer<QWidget> focused = QApplication::focusWidget();
     if (!focused && Form1)
         focused = Form1->focusWidget();
-    {
-        CopyableMessageBox box(QMessageBox::Critical, title::current(), text, QMessageBox::Ok,
-                               Form1);
-        box.setTextFormat(Qt::PlainText);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
-    }
+    CopyableMessageBox::showStop(title::current(), text, Form1);
 
     if (focused) {
         focused->activateWindow();

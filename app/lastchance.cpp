@@ -28,13 +28,9 @@ void show(const std::exception_ptr &failure, std::uint32_t position) noexcept
     try {
         const ExceptionDescription description = describeException(failure);
         const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        CopyableMessageBox box(QMessageBox::Critical, QString::fromLatin1(kCaption),
-                               boxText(description.className, module, position,
-                                       description.message),
-                               QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
+        CopyableMessageBox::showStop(
+            QString::fromLatin1(kCaption),
+            boxText(description.className, module, position, description.message));
     } catch (...) {
         std::fputs("zorvi: start-up failed\n", stderr);
     }
