@@ -1,6 +1,6 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "errordisplay.h"
+#include "app/errordisplay.h"
 
 #include <exception>
 

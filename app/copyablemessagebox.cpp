@@ -1,4 +1,4 @@
-#include "copyablemessagebox.h"
+#include "app/copyablemessagebox.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

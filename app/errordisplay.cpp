@@ -1,9 +1,9 @@
-#include "errordisplay.h"
+#include "app/errordisplay.h"
 
-#include "copyablemessagebox.h"
-#include "exceptiondescription.h"
-#include "form1.h"
-#include "title.h"
+#include "app/copyablemessagebox.h"
+#include "app/exceptiondescription.h"
+#include "app/form1.h"
+#include "app/title.h"
 
 #include <QApplication>
 #include <QPointer>

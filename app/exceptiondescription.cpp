@@ -1,6 +1,6 @@
-#include "exceptiondescription.h"
+#include "app/exceptiondescription.h"
 
-#include "exceptions.h"
+#include "lines/exceptions.h"
 
 #include <cxxabi.h>
 

@@ -1,11 +1,11 @@
-#include "form1.h"
+#include "app/form1.h"
 
-#include "guarded.h"
-#include "layout.h"
-#include "outerframe.h"
-#include "readlines.h"
-#include "scaling.h"
-#include "showlines.h"
+#include "app/form1layout.h"
+#include "app/guarded.h"
+#include "app/outerframe.h"
+#include "app/scaling.h"
+#include "lines/readlines.h"
+#include "lineview/showlines.h"
 
 #include <QPushButton>
 #include <QScreen>

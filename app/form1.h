@@ -1,8 +1,8 @@
 #pragma once
 
-#include "linestore.h"
-#include "richedit.h"
-#include "textfile.h"
+#include "lines/linestore.h"
+#include "lines/textfile.h"
+#include "lineview/richedit.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errordisplay.h"
+#include "app/errordisplay.h"
 
 #include <exception>
 #include <utility>

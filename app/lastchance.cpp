@@ -1,7 +1,7 @@
-#include "lastchance.h"
+#include "app/lastchance.h"
 
-#include "copyablemessagebox.h"
-#include "exceptiondescription.h"
+#include "app/copyablemessagebox.h"
+#include "app/exceptiondescription.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "outerframe.h"
+#include "app/outerframe.h"
 
 #include <QEvent>
 #include <QWidget>

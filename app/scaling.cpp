@@ -1,6 +1,6 @@
-#include "scaling.h"
+#include "app/scaling.h"
 
-#include "layout.h"
+#include "app/form1layout.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "application.h"
-#include "form1.h"
-#include "lastchance.h"
-#include "title.h"
+#include "app/application.h"
+#include "app/form1.h"
+#include "app/lastchance.h"
+#include "app/title.h"
 
 #include <QIcon>
 

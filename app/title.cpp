@@ -1,4 +1,4 @@
-#include "title.h"
+#include "app/title.h"
 
 namespace title {
 

@@ -2,7 +2,7 @@
 // read() calls with the same buffer size over the same file. Both read the
 // file from the page cache, so the comparison is of the work per buffer.
 
-#include "readlines.h"
+#include "lines/readlines.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // scrolls, and the layout repositions the paragraphs since its last
 // checkpoint (one every 2,000 pixels of height) after each edit.
 
-#include "richedit.h"
-#include "showlines.h"
+#include "lineview/richedit.h"
+#include "lineview/showlines.h"
 
 #include <QApplication>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "exceptions.h"
+#include "lines/exceptions.h"
 
 #include <cerrno>
 

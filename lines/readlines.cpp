@@ -1,4 +1,4 @@
-#include "readlines.h"
+#include "lines/readlines.h"
 
 namespace {
 

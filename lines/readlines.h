@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linestore.h"
-#include "textfile.h"
+#include "lines/linestore.h"
+#include "lines/textfile.h"
 
 // The data file, resolved against the working directory at each read.
 inline constexpr const char *kDataFileName = "zorvi.txt";

@@ -1,4 +1,4 @@
-#include "textfile.h"
+#include "lines/textfile.h"
 
 #include <cerrno>
 #include <cstring>

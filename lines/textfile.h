@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exceptions.h"
+#include "lines/exceptions.h"
 
 #include <cstddef>
 #include <memory>

@@ -5,10 +5,10 @@
 //   fail            the main window cannot be made
 //   run             the real main window: a failing read, then close
 //   create-fails    the creation handler fails, then the window is used
-#include "exceptions.h"
-#include "form1.h"
+#include "app/form1.h"
+#include "app/startup.h"
+#include "lines/exceptions.h"
 #include "modalboxes.h"
-#include "startup.h"
 
 #include <QPushButton>
 #include <QTimer>

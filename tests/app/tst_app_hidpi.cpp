@@ -1,6 +1,6 @@
 // The main window on a screen of 192 dots per inch: the window keeps its
 // place and outer size in device pixels, the font and the controls grow.
-#include "form1.h"
+#include "app/form1.h"
 #include "guitestmain.h"
 
 #include <QFontMetrics>

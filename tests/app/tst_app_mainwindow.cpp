@@ -1,13 +1,13 @@
 // The main window at 96 dots per inch: its layout, keys, scrolling and the
 // errors of its handlers as the user meets them.
-#include "errordisplay.h"
-#include "exceptions.h"
-#include "form1.h"
+#include "app/errordisplay.h"
+#include "app/form1.h"
+#include "app/lastchance.h"
+#include "app/scaling.h"
+#include "app/title.h"
+#include "lines/exceptions.h"
 #include "guitestmain.h"
-#include "lastchance.h"
 #include "modalboxes.h"
-#include "scaling.h"
-#include "title.h"
 
 #include <QClipboard>
 #include <QDir>

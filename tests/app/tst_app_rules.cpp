@@ -1,8 +1,8 @@
 // The application shell's text rules: the title, the error box's period rule
 // and the start-up failure box's text.
-#include "errordisplay.h"
-#include "lastchance.h"
-#include "title.h"
+#include "app/errordisplay.h"
+#include "app/lastchance.h"
+#include "app/title.h"
 
 #include <QTest>
 

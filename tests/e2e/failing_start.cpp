@@ -1,7 +1,7 @@
 // zorvi's start-up with a main window that cannot be made, as when its stored
 // layout is missing: the "Application Error" box, then exit code 1.
-#include "exceptions.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "lines/exceptions.h"
 
 namespace {
 

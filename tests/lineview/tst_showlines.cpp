@@ -1,5 +1,5 @@
-#include "exceptions.h"
-#include "showlines.h"
+#include "lines/exceptions.h"
+#include "lineview/showlines.h"
 #include "viewtesting.h"
 
 #include <QTest>

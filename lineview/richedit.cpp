@@ -1,6 +1,6 @@
-#include "richedit.h"
+#include "lineview/richedit.h"
 
-#include "exceptions.h"
+#include "lines/exceptions.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QInputMethodEvent>

@@ -2,7 +2,7 @@
 
 // Helpers shared by the tests of the text view and the line display.
 
-#include "richedit.h"
+#include "lineview/richedit.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linestore.h"
-#include "richedit.h"
+#include "lines/linestore.h"
+#include "lineview/richedit.h"
 
 // Appends slots 1 to lineCount, in order, each a separate append, to the end
 // of the view. A count of 0 or less leaves the view untouched. The first

@@ -1,4 +1,4 @@
-#include "showlines.h"
+#include "lineview/showlines.h"
 
 // lineCount comes by value: it is taken once, before the first append.
 void ShowLines(RichEditStrings &view, const arrstr &lines, LineCount lineCount)

@@ -1,5 +1,5 @@
-#include "exceptions.h"
-#include "richedit.h"
+#include "lines/exceptions.h"
+#include "lineview/richedit.h"
 #include "viewtesting.h"
 
 #include <QApplication>
