@@ -11,7 +11,7 @@ packages=(
     # the end-to-end tests and the start-up benchmark: a real X server and tools
     xvfb xauth xfonts-base xdotool xclip x11-utils time
     # ...and the X protocol library they talk to it with (closing windows, watching for mapping)
-    libxcb1-dev
+    libxcb1-dev pkg-config
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
     # benchmarks

@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, then builds
 # again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test once more.
+# test once more: the "test" and "sanitize" presets of CMakePresets.json.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
+cd "$root"
 
 run_suite() {
-    local dir=$1
-    shift
-    cmake -S "$root" -B "$dir" -DZORVI_WERROR=ON "$@"
-    cmake --build "$dir" -j"$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+    local preset=$1
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j"$jobs"
+    ctest --preset "$preset" -j"$jobs"
 }
 
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DZORVI_SANITIZE=ON
+run_suite test
+run_suite sanitize
