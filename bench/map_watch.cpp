@@ -12,12 +12,13 @@
 // Exits non-zero when the program ends or 20 s pass before the window maps, or
 // when the program does not end within 20 s of the close request.
 
+#include "tests/support/x11close.h"
+
 #include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <signal.h>
@@ -39,15 +40,6 @@ double nowMs()
     timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
 }
 
 std::string property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name)
@@ -106,9 +98,7 @@ int main(int argc, char *argv[])
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    const xcb_atom_t netWmName = atom(c, "_NET_WM_NAME");
-    const xcb_atom_t wmProtocols = atom(c, "WM_PROTOCOLS");
-    const xcb_atom_t wmDelete = atom(c, "WM_DELETE_WINDOW");
+    const xcb_atom_t netWmName = x11::internAtom(c, "_NET_WM_NAME");
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the event mask is in force
 
     const double start = nowMs();
@@ -147,15 +137,8 @@ int main(int argc, char *argv[])
     }
 
     // Ask it to close, as a window manager's close button would.
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = wmProtocols;
-    message.data.data32[0] = wmDelete;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-    xcb_flush(c);
+    if (!x11::requestClose(c, window))
+        return fail(pid, "the close request could not be sent");
 
     pollfd exitFd {pidfd, POLLIN, 0};
     if (poll(&exitFd, 1, kTimeoutMs) <= 0)

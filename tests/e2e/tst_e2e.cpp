@@ -1,6 +1,8 @@
 // The real zorvi executable on a real X server (a private Xvfb), driven from
 // outside as a user would: keys and clicks through xdotool, and what the
 // program shows read back through the clipboard with xclip.
+#include "tests/support/x11close.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,13 +14,9 @@
 #include <QTest>
 #include <QThread>
 
-#include <xcb/xcb.h>
-
 #include <sys/prctl.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -343,10 +341,7 @@ QByteArray TestEndToEnd::waitForClipboardChange(const QByteArray &before)
     return {};
 }
 
-// Asks the window to close as a window manager's close button does: the
-// WM_DELETE_WINDOW message of the WM_PROTOCOLS protocol. (xdotool's
-// windowclose destroys the window instead, which no program survives as an
-// ordinary close.)
+// Asks the window to close as a window manager's close button does.
 bool TestEndToEnd::closeWindow(const QString &window)
 {
     bool ok = false;
@@ -355,31 +350,7 @@ bool TestEndToEnd::closeWindow(const QString &window)
         return false;
     xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
     const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
-    if (xcb_connection_has_error(connection))
-        return false;
-    const auto atom = [connection](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    };
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    if (message.type == XCB_ATOM_NONE || message.data.data32[0] == XCB_ATOM_NONE)
-        return false;
-    const xcb_void_cookie_t sent = xcb_send_event_checked(
-        connection, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-    xcb_generic_error_t *error = xcb_request_check(connection, sent);
-    const bool delivered = error == nullptr;
-    std::free(error);
-    return delivered;
+    return !xcb_connection_has_error(connection) && x11::requestClose(connection, id);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
