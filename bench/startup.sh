@@ -2,13 +2,20 @@
 # Start-up of zorvi against a minimal Qt window with the same three widgets:
 # time from starting the program to the mapping of its window "Form1", and the
 # program's peak resident memory, under a private Xvfb. The two programs take
-# turns, the same watcher (bench_map_watch) times both, and one untimed run of
-# each warms the file cache first. Prints the medians and the ratios.
+# turns on one private session bus, the same watcher (bench_map_watch) times
+# both, and one untimed run of each warms the file cache first. Prints the
+# medians and the ratios.
 #
 # Usage: bench/startup.sh BUILD_DIR [RUNS]
 #   BUILD_DIR: a build configured with -DZORVI_BUILD_BENCH=ON (a Release build
 #   for meaningful figures); RUNS: timed runs of each program, default 15.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# Both programs run on a private session bus, so that neither starts a bus of
+# its own (dbus-launch) on the way to its window.
+if [ -z "${ZORVI_BENCH_PRIVATE_BUS:-}" ]; then
+    ZORVI_BENCH_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
 build=$(cd "$1" && pwd)
 runs=${2:-15}
 zorvi=$build/app/zorvi
@@ -18,24 +25,15 @@ for program in "$zorvi" "$minimal" "$watch"; do
     [ -x "$program" ] || { echo "missing $program; build with -DZORVI_BUILD_BENCH=ON" >&2; exit 2; }
 done
 
+. "$root/tests/support/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || wait "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 2; }
-    sleep 0.05
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 2; }
-export DISPLAY=:$(cat "$work/display")
+start_xvfb "$work" || exit 2
 unset QT_QPA_PLATFORM
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime

@@ -9,26 +9,20 @@ output=$(realpath -m "${2:-$root/docs/screenshot.png}")
 zorvi=$build/app/zorvi
 [ -x "$zorvi" ] || { echo "no $zorvi" >&2; exit 2; }
 
+. "$root/tests/support/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=
 zorvi_pid=
 cleanup() {
-    for pid in $zorvi_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    if [ -n "$zorvi_pid" ]; then
+        kill "$zorvi_pid" 2>/dev/null || true
+        wait "$zorvi_pid" 2>/dev/null || true
+    fi
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 2; }
-export DISPLAY=:$(cat "$work/display")
+start_xvfb "$work" -dpi 96 || exit 2
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 

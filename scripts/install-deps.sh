@@ -14,8 +14,8 @@ packages=(
     libxcb1-dev pkg-config
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
-    # benchmarks
-    libbenchmark-dev
+    # benchmarks; the start-up benchmark runs on a private session bus
+    libbenchmark-dev dbus-daemon
     # install checks and the Debian package
     desktop-file-utils dpkg-dev file
 )
