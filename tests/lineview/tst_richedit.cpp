@@ -211,11 +211,7 @@ void TestRichEdit::add()
 void TestRichEdit::addDropsTheSelection()
 {
     TRichEdit view;
-    typeText(view, "hello\r\nworld");
-    QTextCursor selection = view.textCursor();
-    selection.setPosition(2);
-    selection.setPosition(8, QTextCursor::KeepAnchor);
-    view.setTextCursor(selection);
+    typeTextAndSelectAcrossTheBreak(view);
 
     QCOMPARE(view.Lines().Add("L1"), 2);
 

@@ -124,11 +124,7 @@ void TestShowLines::nothingToShowLeavesTheViewAlone()
     QFETCH(LineCount, lineCount);
 
     TRichEdit view;
-    typeText(view, "hello\r\nworld");
-    QTextCursor selection = view.textCursor();
-    selection.setPosition(2);
-    selection.setPosition(8, QTextCursor::KeepAnchor);
-    view.setTextCursor(selection);
+    typeTextAndSelectAcrossTheBreak(view);
 
     ShowLines(view.Lines(), storeOf({"L1", "L2"}), lineCount);
 

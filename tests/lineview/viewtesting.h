@@ -44,6 +44,17 @@ inline void typeText(TRichEdit &view, const QByteArray &text)
     }
 }
 
+// The user's own text in the view, "hello" CR LF "world", with a selection
+// across the break: from 2 (after "he") to 8 (after "w").
+inline void typeTextAndSelectAcrossTheBreak(TRichEdit &view)
+{
+    typeText(view, "hello\r\nworld");
+    QTextCursor selection = view.textCursor();
+    selection.setPosition(2);
+    selection.setPosition(8, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+}
+
 // The rows the view shows, measured from where the caret would be drawn at
 // each position, the empty last row left out.
 inline int rowsOnScreen(const TRichEdit &view)
