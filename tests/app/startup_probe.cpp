@@ -8,6 +8,7 @@
 #include "app/form1.h"
 #include "app/startup.h"
 #include "lines/exceptions.h"
+#include "failingcreateform.h"
 #include "modalboxes.h"
 
 #include <QPushButton>
@@ -67,15 +68,6 @@ void reportWindow(QWidget &window)
            window.layoutDirection() == Qt::LeftToRight ? u"ltr"_qs : u"rtl"_qs);
     report("app.name", QCoreApplication::applicationName());
 }
-
-class FailingCreateForm : public TForm1 {
-public:
-    void FormCreate(QObject *Sender) override
-    {
-        TForm1::FormCreate(Sender);
-        throw Exception("Creation failed");
-    }
-};
 
 std::unique_ptr<QWidget> failToCreate()
 {

@@ -1,6 +1,7 @@
 // The main window on a screen of 192 dots per inch: the window keeps its
 // place and outer size in device pixels, the font and the controls grow.
 #include "app/form1.h"
+#include "designedbounds.h"
 #include "guitestmain.h"
 
 #include <QFontMetrics>
@@ -46,12 +47,7 @@ void TestHighResolution::windowKeepsItsBounds()
 
 void TestHighResolution::controlsGrowWithTheFont_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("designed");
-
-    QTest::newRow("Read") << QStringLiteral("btnRead") << QRect(32, 24, 75, 25);
-    QTest::newRow("view") << QStringLiteral("redt1") << QRect(160, 24, 449, 337);
-    QTest::newRow("Display") << QStringLiteral("btnDisplay") << QRect(32, 72, 75, 25);
+    addDesignedControlRows();
 }
 
 void TestHighResolution::controlsGrowWithTheFont()
@@ -63,13 +59,10 @@ void TestHighResolution::controlsGrowWithTheFont()
     // rounded: with DejaVu Sans at 22 pixels that height is 25.
     const int textHeight = QFontMetrics(form_->font()).height();
     QVERIFY2(textHeight > 13, "a font twice as large measures higher");
-    const auto scaled = [textHeight](int designed) { return qRound(designed * textHeight / 13.0); };
 
     auto *widget = form_->findChild<QWidget *>(name);
     QVERIFY(widget);
-    QCOMPARE(QRect(widget->mapTo(form_.get(), QPoint(0, 0)), widget->size()),
-             QRect(scaled(designed.x()), scaled(designed.y()), scaled(designed.width()),
-                   scaled(designed.height())));
+    QCOMPARE(boundsIn(*form_, *widget), scaledBounds(designed, textHeight));
     QCOMPARE(widget->font(), form_->font());
 }
 

@@ -6,6 +6,8 @@
 #include "app/scaling.h"
 #include "app/title.h"
 #include "lines/exceptions.h"
+#include "designedbounds.h"
+#include "failingcreateform.h"
 #include "guitestmain.h"
 #include "modalboxes.h"
 
@@ -51,25 +53,6 @@ QStringList viewLines(const TForm1 &form)
 {
     return form.redt1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
 }
-
-// A designed length as the window shows it with its measured text height.
-int expectedLength(const TForm1 &form, int designed)
-{
-    return qRound(double(designed) * QFontMetrics(form.font()).height() / 13.0);
-}
-
-// Creation fails after the view and the store were emptied.
-class FailingCreateForm : public TForm1 {
-public:
-    bool form1WasThis = false;
-
-    void FormCreate(QObject *Sender) override
-    {
-        form1WasThis = Form1 == this;
-        TForm1::FormCreate(Sender);
-        throw Exception("Creation failed");
-    }
-};
 
 class FailingConstructionForm : public TForm1 {
 public:
@@ -157,6 +140,8 @@ void TestMainWindow::startsAsDesigned()
     QCOMPARE(form_->frameGeometry(), QRect(232, 362, 928, 480));
     QCOMPARE(form_->windowHandle()->devicePixelRatio(), 1.0);
     QCOMPARE(form_->font().pixelSize(), 11);
+    QCOMPARE(form_->btnRead->text(), u"Read"_s);
+    QCOMPARE(form_->btnDisplay->text(), u"Display"_s);
     QVERIFY2(form_->redt1->toPlainText().isEmpty(), "the creation handler empties the view");
     QCOMPARE(QApplication::focusWidget(), form_->btnRead);
 }
@@ -179,36 +164,26 @@ void TestMainWindow::backgroundIsTheButtonFace()
 
 void TestMainWindow::controlBounds_data()
 {
-    QTest::addColumn<Control>("which");
-    QTest::addColumn<QRect>("designed");
-    QTest::addColumn<QString>("caption");
-
-    QTest::newRow("Read") << Control::Read << QRect(32, 24, 75, 25) << u"Read"_s;
-    QTest::newRow("view") << Control::View << QRect(160, 24, 449, 337) << QString();
-    QTest::newRow("Display") << Control::Display << QRect(32, 72, 75, 25) << u"Display"_s;
+    addDesignedControlRows();
 }
 
 void TestMainWindow::controlBounds()
 {
-    QFETCH(Control, which);
+    QFETCH(QString, name);
     QFETCH(QRect, designed);
-    QFETCH(QString, caption);
     showActive();
 
-    // The stand-in font measures 13 where DejaVu Sans is installed, and the
-    // controls then keep their designed bounds exactly; another font scales
-    // them by its height over 13.
-    if (QFontMetrics(form_->font()).height() != 13)
-        qWarning("window font measures %d, not 13: controls are scaled",
-                 QFontMetrics(form_->font()).height());
-    QWidget *widget = control(*form_, which);
-    const QRect expected(expectedLength(*form_, designed.x()), expectedLength(*form_, designed.y()),
-                         expectedLength(*form_, designed.width()),
-                         expectedLength(*form_, designed.height()));
-    QCOMPARE(QRect(widget->mapTo(form_.get(), QPoint(0, 0)), widget->size()), expected);
+    // At this resolution the window font, DejaVu Sans at 11 pixels, measures
+    // 13, and the controls keep their designed bounds exactly. Any other
+    // height means the window did not get its font.
+    const int textHeight = QFontMetrics(form_->font()).height();
+    QVERIFY2(textHeight == 13,
+             qPrintable(u"the window font measures %1, not 13 (fonts-dejavu-core installs "
+                        "DejaVu Sans)"_s.arg(textHeight)));
+    auto *widget = form_->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(boundsIn(*form_, *widget), designed);
     QCOMPARE(widget->font(), form_->font());
-    if (auto *button = qobject_cast<QPushButton *>(widget))
-        QCOMPARE(button->text(), caption);
 }
 
 void TestMainWindow::tabCyclesThroughTheControls_data()
@@ -361,13 +336,13 @@ void TestMainWindow::scrollBarsWhenSmallerThanTheControls()
     const QPoint shift(-area->horizontalScrollBar()->value(), -area->verticalScrollBar()->value());
     QCOMPARE(shift.x() < 0, horizontal);
     QCOMPARE(shift.y() < 0, vertical);
-    const QList<std::pair<QWidget *, QRect>> designed{{form_->btnRead, {32, 24, 75, 25}},
-                                                      {form_->redt1, {160, 24, 449, 337}},
-                                                      {form_->btnDisplay, {32, 72, 75, 25}}};
-    for (const auto &[widget, bounds] : designed) {
-        const QPoint expected(expectedLength(*form_, bounds.x()), expectedLength(*form_, bounds.y()));
-        QCOMPARE(widget->mapTo(form_.get(), QPoint(0, 0)), expected + shift);
-        QCOMPARE(widget->width(), expectedLength(*form_, bounds.width()));
+    const int textHeight = QFontMetrics(form_->font()).height();
+    for (const form1layout::Control &designed : kDesignedControls) {
+        auto *widget = form_->findChild<QWidget *>(QString::fromLatin1(designed.name));
+        QVERIFY(widget);
+        const QRect expected = scaledBounds(designed.bounds, textHeight);
+        QCOMPARE(widget->mapTo(form_.get(), QPoint(0, 0)), expected.topLeft() + shift);
+        QCOMPARE(widget->width(), expected.width());
     }
 }
 
