@@ -7,15 +7,27 @@
 #include <QTest>
 
 // The offscreen platform warns on every window it shows that it cannot pass
-// size hints on; that says nothing about the program.
-inline QtMessageHandler previousMessageHandler = nullptr;
+// size hints on; that says nothing about the program. QTest::qExec installs a
+// message handler of its own that passes nothing on, so a test installs this
+// filter in front of it from its initTestCase; qExec puts back the handler it
+// found when the run ends.
+namespace sizehintwarnings {
 
-inline void dropSizeHintWarnings(QtMsgType type, const QMessageLogContext &context,
-                                 const QString &message)
+inline QtMessageHandler next = nullptr;
+
+inline void filter(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (previousMessageHandler
-        && !message.contains(QLatin1String("does not support propagateSizeHints")))
-        previousMessageHandler(type, context, message);
+    if (!message.contains(QLatin1String("does not support propagateSizeHints")))
+        next(type, context, message);
+}
+
+} // namespace sizehintwarnings
+
+inline void dropSizeHintWarnings()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(sizehintwarnings::filter);
+    if (previous != sizehintwarnings::filter)
+        sizehintwarnings::next = previous;
 }
 
 // Runs a GUI test class in the program's own application object on the
@@ -33,7 +45,6 @@ inline int runGuiTest(QObject &test, int argc, char **argv, int dotsPerInch)
     config.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
 
-    previousMessageHandler = qInstallMessageHandler(dropSizeHintWarnings);
     ZorviApplication application(argc, argv);
     return QTest::qExec(&test, argc, argv);
 }

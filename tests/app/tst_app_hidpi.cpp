@@ -14,6 +14,7 @@ class TestHighResolution : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void windowKeepsItsBounds();
@@ -24,6 +25,11 @@ private slots:
 private:
     std::unique_ptr<TForm1> form_;
 };
+
+void TestHighResolution::initTestCase()
+{
+    dropSizeHintWarnings();
+}
 
 void TestHighResolution::init()
 {

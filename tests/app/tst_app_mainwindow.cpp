@@ -104,6 +104,7 @@ private:
 
 void TestMainWindow::initTestCase()
 {
+    dropSizeHintWarnings();
     title::setCurrent(kTitle);
     startDir_ = QDir::currentPath();
 }
