@@ -4,7 +4,8 @@ namespace title {
 
 namespace {
 
-// Titles are read back from a caption that holds at most 255 characters.
+// A title holds at most 255 characters; a longer one derived from the
+// executable's name is cut to that length.
 constexpr qsizetype kMaxLength = 255;
 
 QString &stored()
