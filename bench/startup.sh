@@ -7,8 +7,9 @@
 # medians and the ratios.
 #
 # Usage: bench/startup.sh BUILD_DIR [RUNS]
-#   BUILD_DIR: a build configured with -DZORVI_BUILD_BENCH=ON (a Release build
-#   for meaningful figures); RUNS: timed runs of each program, default 15.
+#   BUILD_DIR: a build with the benchmarks, such as build/bench of the bench
+#   preset (a Release build, for meaningful figures); RUNS: timed runs of each
+#   program, default 15.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Both programs run on a private session bus, so that neither starts a bus of
@@ -22,7 +23,7 @@ zorvi=$build/app/zorvi
 minimal=$build/bench/bench_minimal_window
 watch=$build/bench/bench_map_watch
 for program in "$zorvi" "$minimal" "$watch"; do
-    [ -x "$program" ] || { echo "missing $program; build with -DZORVI_BUILD_BENCH=ON" >&2; exit 2; }
+    [ -x "$program" ] || { echo "missing $program; build the bench preset" >&2; exit 2; }
 done
 
 . "$root/tests/support/xvfb.sh"
