@@ -20,7 +20,7 @@ private:
 // A failed file operation: the error code and the message that goes with it.
 class EInOutError : public Exception {
 public:
-    // The message for a code from the run-time's table ("File not found", ...).
+    // The message for a code of the table below ("File not found", ...).
     static EInOutError fromCode(int code);
     // The failure of an operating-system call, from its errno. The conditions
     // that have a code of their own (missing file, missing directory, too many
@@ -52,7 +52,15 @@ public:
     const char *className() const noexcept override { return "ETooManyLines"; }
 };
 
-// The codes of the run-time's error table.
+// A line of the data file is longer than a slot may hold.
+class ELineTooLong : public Exception {
+public:
+    using Exception::Exception;
+    const char *className() const noexcept override { return "ELineTooLong"; }
+};
+
+// The codes that have a message of their own; any other code reads
+// "I/O error N".
 namespace InOutCode {
 inline constexpr int FileNotFound = 2;
 inline constexpr int InvalidFilename = 3;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,20 @@ private:
 
     std::array<std::string, kLastSlot> slots_;
 };
+
+// The most bytes a slot holds: 256 MiB.
+inline constexpr std::size_t kMaxLineLength = std::size_t(1) << 28;
+
+// Gives back a slot's storage when it is far larger than the text it now
+// holds, so that one huge line does not keep its memory after a small read.
+// Up to twice what the text needs, or 128 KiB, is kept: a read of a file of
+// the same size reuses the slot without growing it again.
+inline void releaseSpareRoom(std::string &slot)
+{
+    constexpr std::size_t kSmallSlot = 64 * 1024;
+    if (slot.capacity() > 2 * std::max(slot.size(), kSmallSlot))
+        slot.shrink_to_fit();
+}
 
 // How many leading slots the last read filled.
 using LineCount = std::int32_t;

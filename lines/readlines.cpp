@@ -2,8 +2,17 @@
 
 namespace {
 
+// 268435456 -> "268,435,456"
+std::string withThousandsSeparators(std::size_t value)
+{
+    std::string digits = std::to_string(value);
+    for (auto at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 // Reads the lines of an open file into the store; raises on the first failure.
-void readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount)
+void readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
 {
     for (;;) {
         const bool atEnd = dataFile.atEnd();
@@ -13,7 +22,11 @@ void readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount)
         if (lineCount == arrstr::kLastSlot)
             throw ETooManyLines(kTooManyLinesMessage);
         ++lineCount;
-        dataFile.readLineText(lines[lineCount]);
+        std::string &slot = lines[lineCount];
+        const bool whole = dataFile.readLineText(slot, maxLength);
+        releaseSpareRoom(slot);
+        if (!whole) // the rest of the line is never read: it may not end
+            throw ELineTooLong(lineTooLongMessage(lineCount, maxLength));
         dataFile.skipLineEnd(); // runs even after a failed read, before the check
         dataFile.check();
     }
@@ -21,14 +34,21 @@ void readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount)
 
 } // namespace
 
-void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount)
+std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
+{
+    const std::string bytes = withThousandsSeparators(maxLength);
+    return std::string(kDataFileName) + " line " + std::to_string(line) + " is longer than "
+        + bytes + " bytes; only its first " + bytes + " were read";
+}
+
+void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
 {
     lineCount = 0;
     dataFile.bind(kDataFileName);
     dataFile.openForReading();
     dataFile.check();
     try {
-        readOpenFile(dataFile, lines, lineCount);
+        readOpenFile(dataFile, lines, lineCount, maxLength);
     } catch (...) {
         // The failure already on its way is the one to report, not the close's.
         dataFile.closeQuietly();

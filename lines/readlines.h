@@ -10,9 +10,14 @@ inline constexpr const char *kDataFileName = "zorvi.txt";
 inline constexpr const char *kTooManyLinesMessage =
     "zorvi.txt has more than 5 lines; only the first 5 were read";
 
+// The message for a line longer than a slot may hold.
+std::string lineTooLongMessage(LineCount line, std::size_t maxLength);
+
 // Refills the line store from the data file: lineCount restarts at 0 and
 // counts each line before its slot is filled, so after a failure it still
 // counts the line that was being read. Raises EInOutError for a failure of the
-// file, and ETooManyLines, with five lines stored, when a sixth follows. The
-// file is closed on every way out.
-void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount);
+// file; ETooManyLines, with five lines stored, when a sixth follows; and
+// ELineTooLong, with the line counted and its first maxLength bytes stored,
+// when a line holds more. The file is closed on every way out.
+void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount,
+               std::size_t maxLength = kMaxLineLength);

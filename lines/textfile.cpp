@@ -1,5 +1,6 @@
 #include "lines/textfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,22 +16,27 @@ constexpr char kEndOfData = '\x1a';
 
 class PosixFileSystem final : public FileSystem {
 public:
-    int openForReading(const char *path) override
+    OpenFile openForReading(const char *path) override
     {
-        // Non-blocking only for the open itself, so that a FIFO without a
-        // writer cannot hang the program; reads block as usual afterwards.
+        // O_NONBLOCK lets the open of a FIFO without a writer return at once;
+        // the FIFO is then refused before any read. For a regular file the
+        // flag changes nothing, so it is left set.
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0)
-            return -1;
+        if (fd < 0) {
+            // A socket cannot be opened at all (ENXIO): name it for what it is.
+            const int error = errno;
+            struct stat info {};
+            errno = ::stat(path, &info) == 0 ? refusal(info.st_mode, error) : error;
+            return {};
+        }
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)
-            || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-            const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        const int error = ::fstat(fd, &info) != 0 ? errno : refusal(info.st_mode, 0);
+        if (error != 0) {
             ::close(fd);
             errno = error;
-            return -1;
+            return {};
         }
-        return fd;
+        return {fd, static_cast<std::uint64_t>(info.st_size)};
     }
 
     ssize_t read(int fd, void *buffer, std::size_t size) override
@@ -39,6 +45,16 @@ public:
     }
 
     int close(int fd) override { return ::close(fd); }
+
+private:
+    // Why a file of this kind is not read, or otherwise: only a regular file
+    // holds text that ends; a FIFO or device could block or never end.
+    static int refusal(mode_t mode, int otherwise)
+    {
+        if (S_ISREG(mode))
+            return otherwise;
+        return S_ISDIR(mode) ? EISDIR : EACCES;
+    }
 };
 
 // The first LF or 0x1A in [begin, stop), or stop. memchr keeps the scan as
@@ -51,18 +67,6 @@ const char *lineEndIn(const char *begin, const char *stop)
     const auto *endOfData = static_cast<const char *>(
         std::memchr(begin, kEndOfData, static_cast<std::size_t>(limit - begin)));
     return endOfData ? endOfData : limit;
-}
-
-// Appends [begin, stop) to target, leaving out every CR.
-void appendWithoutCarriageReturns(std::string &target, const char *begin, const char *stop)
-{
-    while (begin != stop) {
-        const auto *carriageReturn = static_cast<const char *>(
-            std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(stop - begin)));
-        const char *const pieceEnd = carriageReturn ? carriageReturn : stop;
-        target.append(begin, pieceEnd);
-        begin = carriageReturn ? carriageReturn + 1 : stop;
-    }
 }
 
 // True when the directory part of path names no existing directory.
@@ -106,8 +110,8 @@ void TextFile::bind(std::string name)
 void TextFile::openForReading()
 {
     closeQuietly();
-    const int fd = fileSystem_.openForReading(name_.c_str());
-    if (fd < 0) {
+    const FileSystem::OpenFile file = fileSystem_.openForReading(name_.c_str());
+    if (file.fd < 0) {
         const int error = errno;
         if (error == ENOENT && directoryMissing(name_))
             recorded_ = EInOutError::fromCode(InOutCode::InvalidFilename);
@@ -115,7 +119,9 @@ void TextFile::openForReading()
             recordErrno(error);
         return;
     }
-    fd_ = fd;
+    fd_ = file.fd;
+    sizeHint_ = file.sizeHint;
+    bytesRead_ = 0;
 }
 
 bool TextFile::fillBuffer()
@@ -132,6 +138,7 @@ bool TextFile::fillBuffer()
         return false;
     }
     end_ = static_cast<std::size_t>(count);
+    bytesRead_ += end_;
     return count > 0;
 }
 
@@ -142,37 +149,102 @@ bool TextFile::atEnd()
     return buffer_[position_] == kEndOfData;
 }
 
-void TextFile::readLineText(std::string &target)
+// Walks the current line up to its LF or 0x1A, which stay unread, or to the
+// end of the data, refilling the buffer as needed. take(begin, stop) gets each
+// piece of the line and returns where it stopped: before stop ends the walk
+// there.
+template <typename Take>
+void TextFile::scanLine(Take take)
 {
-    target.clear();
     for (;;) {
         if (position_ == end_ && !fillBuffer())
             return;
         const char *const begin = buffer_.get() + position_;
         const char *const stop = buffer_.get() + end_;
         const char *const lineEnd = lineEndIn(begin, stop);
-        appendWithoutCarriageReturns(target, begin, lineEnd);
-        position_ += static_cast<std::size_t>(lineEnd - begin);
-        if (lineEnd != stop)
-            return; // an LF or the 0x1A ends the line and stays unread
+        const char *const taken = take(begin, lineEnd);
+        position_ += static_cast<std::size_t>(taken - begin);
+        if (taken != lineEnd || lineEnd != stop)
+            return;
     }
+}
+
+bool TextFile::readLineText(std::string &target, std::size_t maxLength)
+{
+    target.clear();
+    bool whole = true;
+    scanLine([&](const char *begin, const char *stop) {
+        const char *const taken = appendText(target, begin, stop, maxLength);
+        whole = taken == stop;
+        return taken;
+    });
+    return whole;
 }
 
 void TextFile::skipLineEnd()
 {
-    for (;;) {
-        if (position_ == end_ && !fillBuffer())
-            return;
-        const char *const begin = buffer_.get() + position_;
-        const char *const stop = buffer_.get() + end_;
-        const char *const lineEnd = lineEndIn(begin, stop);
-        position_ += static_cast<std::size_t>(lineEnd - begin);
-        if (lineEnd == stop)
+    scanLine([](const char *, const char *stop) { return stop; });
+    if (position_ < end_ && buffer_[position_] == kLineFeed)
+        ++position_;
+}
+
+// Appends the bytes of [begin, stop) to target, leaving out every CR, while
+// target is shorter than maxLength. Returns stop, or the first byte of text
+// that did not fit (a CR after a full line still vanishes).
+const char *TextFile::appendText(std::string &target, const char *begin, const char *stop,
+                                 std::size_t maxLength)
+{
+    while (begin != stop) {
+        if (*begin == kCarriageReturn) {
+            ++begin;
             continue;
-        if (*lineEnd == kLineFeed)
-            ++position_;
-        return;
+        }
+        const auto *carriageReturn = static_cast<const char *>(
+            std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(stop - begin)));
+        const char *const pieceEnd = carriageReturn ? carriageReturn : stop;
+        const std::size_t room = maxLength - target.size();
+        if (room == 0)
+            return begin;
+        const std::size_t count = std::min(static_cast<std::size_t>(pieceEnd - begin), room);
+        makeRoom(target, target.size() + count, maxLength);
+        target.append(begin, count);
+        begin += count;
     }
+    return stop;
+}
+
+namespace {
+
+// Gives target room for exactly capacity bytes. std::string::reserve may
+// double instead, past the bound on a line.
+void reserveExactly(std::string &target, std::size_t capacity)
+{
+    std::string grown;
+    grown.reserve(capacity);
+    grown.append(target);
+    target.swap(grown);
+}
+
+} // namespace
+
+// Makes room in target for needed bytes. Doubling a string on its way to a
+// long line touches about twice the line's memory; so once the line is past a
+// few tens of KiB and the file's size is known, room for all the file's unread
+// bytes is taken at once. Past the known size (a file that grew, or one that
+// reports no size) the string doubles. Never more than maxLength.
+void TextFile::makeRoom(std::string &target, std::size_t needed, std::size_t maxLength)
+{
+    if (needed <= target.capacity())
+        return;
+    if (needed > kReserveRestOfFileFrom && bytesRead_ < sizeHint_) {
+        const std::uint64_t unread = (end_ - position_) + (sizeHint_ - bytesRead_);
+        const std::uint64_t wanted = std::min<std::uint64_t>(target.size() + unread, maxLength);
+        if (wanted >= needed) {
+            reserveExactly(target, static_cast<std::size_t>(wanted));
+            return;
+        }
+    }
+    reserveExactly(target, std::min(std::max(needed, 2 * target.capacity()), maxLength));
 }
 
 void TextFile::close()

@@ -3,6 +3,7 @@
 #include "lines/exceptions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +13,20 @@
 // place of the real one: as root, mode bits alone cannot make a read fail.
 class FileSystem {
 public:
+    // An open file: its descriptor, or -1 with errno set, and its size when
+    // the open learnt it (0 when unknown: pipes, devices and /proc files
+    // report no size, so the size is a hint, never the end of the data).
+    struct OpenFile {
+        int fd = -1;
+        std::uint64_t sizeHint = 0;
+    };
+
     virtual ~FileSystem() = default;
 
-    // A descriptor open for reading only, or -1 with errno set. A directory is
-    // refused with EISDIR: Linux would open it, but it holds no text.
-    virtual int openForReading(const char *path) = 0;
+    // Opens a regular file for reading only. Anything else is refused without
+    // blocking and without a read: a directory with EISDIR (Linux would open
+    // it, but it holds no text), a FIFO, socket or device with EACCES.
+    virtual OpenFile openForReading(const char *path) = 0;
     // As read(2): the bytes read, 0 at the end, or -1 with errno set.
     virtual ssize_t read(int fd, void *buffer, std::size_t size) = 0;
     // As close(2): 0, or -1 with errno set; the descriptor is gone either way.
@@ -26,11 +36,14 @@ public:
 };
 
 // A text file read line by line through a buffer of its own. Operations do not
-// raise: like the run-time's text files they record the failure, and check()
-// raises it. Positions never depend on the buffer's size.
+// raise: like C's stdio streams they record the failure, and check() raises
+// it. Positions never depend on the buffer's size.
 class TextFile {
 public:
     static constexpr std::size_t kDefaultBufferSize = 128;
+    // Past this length a growing line reserves room for the rest of the file
+    // at once, instead of doubling, so each page of it is brought in once.
+    static constexpr std::size_t kReserveRestOfFileFrom = 32 * 1024;
 
     explicit TextFile(std::size_t bufferSize = kDefaultBufferSize,
                       FileSystem &fileSystem = FileSystem::posix());
@@ -47,8 +60,10 @@ public:
     // May read ahead; a failed read is recorded and answers true.
     bool atEnd();
     // Empties target, then fills it with the current line up to its LF or the
-    // 0x1A, which stay unread; every CR is dropped.
-    void readLineText(std::string &target);
+    // 0x1A, which stay unread; every CR is dropped. At most maxLength bytes are
+    // stored: false when the line holds more, and the first byte that did not
+    // fit stays unread.
+    bool readLineText(std::string &target, std::size_t maxLength = SIZE_MAX);
     // Consumes everything up to and including the next LF; stops at a 0x1A.
     void skipLineEnd();
     // Closes the file; the file is closed afterwards whatever the outcome.
@@ -60,10 +75,14 @@ public:
     void check();
 
     bool isOpen() const noexcept { return fd_ >= 0; }
-    const std::string &name() const noexcept { return name_; }
 
 private:
     bool fillBuffer();
+    template <typename Take>
+    void scanLine(Take take);
+    const char *appendText(std::string &target, const char *begin, const char *stop,
+                           std::size_t maxLength);
+    void makeRoom(std::string &target, std::size_t needed, std::size_t maxLength);
     void recordErrno(int errnoValue);
 
     FileSystem &fileSystem_;
@@ -72,6 +91,8 @@ private:
     std::size_t position_ = 0;
     std::size_t end_ = 0;
     int fd_ = -1;
+    std::uint64_t sizeHint_ = 0;
+    std::uint64_t bytesRead_ = 0;
     std::string name_;
     std::optional<EInOutError> recorded_;
 };

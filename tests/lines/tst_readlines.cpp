@@ -7,6 +7,12 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -52,11 +58,11 @@ public:
     int reads = 0;
     int closes = 0;
 
-    int openForReading(const char *path) override
+    OpenFile openForReading(const char *path) override
     {
         if (openErrno != 0) {
             errno = openErrno;
-            return -1;
+            return {};
         }
         return FileSystem::posix().openForReading(path);
     }
@@ -82,10 +88,57 @@ public:
     }
 };
 
+// A new file each time: ext4 flushes a file truncated to nothing when it is
+// closed, which made thousands of rewrites wait for the disk.
+// A file that exists only as numbers: lineLength bytes 'x' (without end when
+// endless), then tail. Nothing is stored, so a test can read 256 MiB.
+class GeneratedFileSystem final : public FileSystem {
+public:
+    static constexpr int kDescriptor = 1 << 20; // never a real one
+
+    std::uint64_t lineLength = 0;
+    bool endless = false;
+    std::string tail;
+    std::uint64_t sizeHint = 0; // what the open reports; 0: unknown
+    std::uint64_t served = 0;
+    int closes = 0;
+
+    OpenFile openForReading(const char *) override
+    {
+        served = 0;
+        return {kDescriptor, sizeHint};
+    }
+    ssize_t read(int fd, void *buffer, std::size_t size) override
+    {
+        if (fd != kDescriptor) {
+            errno = EBADF;
+            return -1;
+        }
+        auto *out = static_cast<char *>(buffer);
+        std::size_t count = 0;
+        if (endless || served < lineLength) {
+            count = endless ? size : std::size_t(std::min<std::uint64_t>(size, lineLength - served));
+            std::memset(out, 'x', count);
+        } else {
+            const std::size_t at = std::size_t(served - lineLength);
+            count = std::min(size, tail.size() - std::min(at, tail.size()));
+            std::memcpy(out, tail.data() + at, count);
+        }
+        served += count;
+        return ssize_t(count);
+    }
+    int close(int) override
+    {
+        ++closes;
+        return 0;
+    }
+};
+
 void writeDataFile(const std::string &bytes)
 {
+    QFile::remove(QString::fromLatin1(kDataFileName));
     QFile file(QString::fromLatin1(kDataFileName));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
     QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
 }
 
@@ -123,10 +176,11 @@ private:
         int code = 0;
         std::string className;
     };
-    Outcome read(TextFile &dataFile, arrstr &store, LineCount &count)
+    Outcome read(TextFile &dataFile, arrstr &store, LineCount &count,
+                 std::size_t maxLength = kMaxLineLength)
     {
         try {
-            ReadLines(dataFile, store, count);
+            ReadLines(dataFile, store, count, maxLength);
         } catch (const EInOutError &e) {
             return {e.message(), e.errorCode(), e.className()};
         } catch (const Exception &e) {
@@ -260,6 +314,235 @@ private slots:
             QVERIFY(!dataFile.isOpen());
         }
         QCOMPARE(openDescriptorCount(), descriptors);
+    }
+
+    // A line longer than the bound: its first maxLength bytes are stored and
+    // counted, reading stops there and the read says why. CRs are not part of
+    // a line, so they neither count nor make a full line too long.
+    void linesLongerThanTheBound_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<Lines>("expectedSlots");
+        QTest::addColumn<QString>("message");
+
+        const QString tooLong = "zorvi.txt line %1 is longer than 4 bytes; only its first 4 were read";
+        QTest::newRow("exactly the bound")
+            << QByteArray("abcd\nxy") << 2 << Lines{"abcd", "xy", "old3", "old4", "old5"} << "";
+        QTest::newRow("CRs after a full line vanish")
+            << QByteArray("abcd\r\r\nxy\r") << 2 << Lines{"abcd", "xy", "old3", "old4", "old5"}
+            << "";
+        QTest::newRow("CR within, not counted")
+            << QByteArray("ab\rcd\n") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"} << "";
+        QTest::newRow("0x1A right after a full line")
+            << QByteArray("abcd\x1a" "efgh") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
+            << "";
+        QTest::newRow("one byte more")
+            << QByteArray("abcde\nxy") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
+            << tooLong.arg(1);
+        QTest::newRow("one byte more after CRs")
+            << QByteArray("abcd\r\re") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
+            << tooLong.arg(1);
+        QTest::newRow("third line too long, no line end")
+            << QByteArray("a\n\nlong line") << 3 << Lines{"a", "", "long", "old4", "old5"}
+            << tooLong.arg(3);
+    }
+    void linesLongerThanTheBound()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, count);
+        QFETCH(Lines, expectedSlots);
+        QFETCH(QString, message);
+        writeDataFile(bytes.toStdString());
+
+        const int descriptors = openDescriptorCount();
+        for (const std::size_t bufferSize : kBufferSizes) {
+            TextFile dataFile(bufferSize);
+            arrstr store = storeOf(kOldSlots);
+            LineCount lineCount = -1;
+            const Outcome outcome = read(dataFile, store, lineCount, 4);
+            QCOMPARE(QString::fromStdString(outcome.message), message);
+            if (!message.isEmpty())
+                QCOMPARE(outcome.className, std::string("ELineTooLong"));
+            QCOMPARE(lineCount, LineCount(count));
+            QCOMPARE(slotsOf(store), expectedSlots);
+            QVERIFY(!dataFile.isOpen());
+        }
+        QCOMPARE(openDescriptorCount(), descriptors);
+    }
+
+    // The real bound, on a file that is generated, not stored: a line of
+    // exactly 256 MiB is read whole; one byte more, or a line without end, is
+    // cut there and nothing much past it is read. The slot never takes more
+    // memory than the bound, whether the file's size is known or not.
+    void lineOfTheFullBound_data()
+    {
+        QTest::addColumn<qulonglong>("lineLength");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<qulonglong>("sizeHint");
+        QTest::addColumn<bool>("tooLong");
+
+        const qulonglong bound = kMaxLineLength;
+        QTest::newRow("exactly 2^28, size known") << bound << false << bound + 3 << false;
+        QTest::newRow("exactly 2^28, size unknown") << bound << false << 0ull << false;
+        QTest::newRow("2^28 + 1, size known") << bound + 1 << false << bound + 4 << true;
+        QTest::newRow("2^28 + 1, size unknown") << bound + 1 << false << 0ull << true;
+        QTest::newRow("endless, size unknown") << 0ull << true << 0ull << true;
+        QTest::newRow("endless, grows past its size") << 0ull << true << 100000ull << true;
+    }
+    void lineOfTheFullBound()
+    {
+        QFETCH(qulonglong, lineLength);
+        QFETCH(bool, endless);
+        QFETCH(qulonglong, sizeHint);
+        QFETCH(bool, tooLong);
+
+        constexpr std::size_t kBufferSize = 64 * 1024; // the buffer size changes no result
+        GeneratedFileSystem fileSystem;
+        fileSystem.lineLength = lineLength;
+        fileSystem.endless = endless;
+        fileSystem.tail = "\nnext\n";
+        fileSystem.sizeHint = sizeHint;
+        TextFile dataFile(kBufferSize, fileSystem);
+        arrstr store = storeOf(kOldSlots);
+        LineCount count = -1;
+        const Outcome outcome = read(dataFile, store, count);
+
+        if (tooLong) {
+            QCOMPARE(outcome.className, std::string("ELineTooLong"));
+            QCOMPARE(outcome.message, std::string("zorvi.txt line 1 is longer than 268,435,456 "
+                                                  "bytes; only its first 268,435,456 were read"));
+            QCOMPARE(count, 1);
+            QCOMPARE(store[2], std::string("old2"));
+            QVERIFY(fileSystem.served <= kMaxLineLength + kBufferSize);
+        } else {
+            QVERIFY2(outcome.message.empty(), outcome.message.c_str());
+            QCOMPARE(count, 2);
+            QCOMPARE(store[2], std::string("next"));
+        }
+        QCOMPARE(store[1].size(), kMaxLineLength);
+        QVERIFY(store[1].find_first_not_of('x') == std::string::npos);
+        QVERIFY(store[1].capacity() <= kMaxLineLength);
+        QCOMPARE(fileSystem.closes, 1);
+        QVERIFY(!dataFile.isOpen());
+    }
+
+    // A slot gives its storage back when a much shorter line replaces a long
+    // one, and keeps it for a line of about the same size, so that rereading
+    // the same file does not grow the slot again.
+    void slotReleasesSpareRoom_data()
+    {
+        QTest::addColumn<int>("firstLength");
+        QTest::addColumn<int>("secondLength");
+        QTest::addColumn<bool>("released");
+
+        QTest::newRow("1 MiB, then the same") << (1 << 20) << (1 << 20) << false;
+        QTest::newRow("1 MiB, then over half of it") << (1 << 20) << (600 << 10) << false;
+        QTest::newRow("1 MiB, then under half of it") << (1 << 20) << (400 << 10) << true;
+        QTest::newRow("1 MiB, then 3 bytes") << (1 << 20) << 3 << true;
+        QTest::newRow("100 KiB, then 3 bytes") << (100 << 10) << 3 << false;
+    }
+    void slotReleasesSpareRoom()
+    {
+        QFETCH(int, firstLength);
+        QFETCH(int, secondLength);
+        QFETCH(bool, released);
+
+        TextFile dataFile;
+        arrstr store;
+        LineCount count = 0;
+        writeDataFile(std::string(std::size_t(firstLength), 'a') + "\n");
+        QVERIFY(read(dataFile, store, count).message.empty());
+        const char *const storage = store[1].data();
+        // Read with the file's size known: the slot is not doubled past it.
+        QVERIFY(store[1].capacity() <= std::size_t(firstLength) + 1);
+
+        writeDataFile(std::string(std::size_t(secondLength), 'b') + "\n");
+        QVERIFY(read(dataFile, store, count).message.empty());
+        QCOMPARE(store[1], std::string(std::size_t(secondLength), 'b'));
+        if (released)
+            QVERIFY(store[1].capacity() < std::size_t(firstLength) / 2);
+        else
+            QCOMPARE(store[1].data(), storage);
+    }
+
+    // Only regular files are read. Anything else named zorvi.txt is refused at
+    // the open as access denied, before a byte is read and without blocking,
+    // like a directory.
+    void refusesWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+
+        QTest::newRow("FIFO without a writer") << "fifo";
+        QTest::newRow("FIFO with a writer") << "fifo with writer";
+        QTest::newRow("symlink to a FIFO") << "link to fifo";
+        QTest::newRow("/dev/null") << "/dev/null";
+        QTest::newRow("/dev/zero") << "/dev/zero";
+        QTest::newRow("socket") << "socket";
+    }
+    void refusesWhatIsNotARegularFile()
+    {
+        QFETCH(QString, kind);
+        const QByteArray waiting = "waiting\n";
+        int writer = -1;
+        int socketFd = -1;
+        if (kind.contains("fifo")) {
+            const char *fifo = kind.startsWith("link") ? "fifo" : kDataFileName;
+            QCOMPARE(::mkfifo(fifo, 0600), 0);
+            if (kind.startsWith("link"))
+                QCOMPARE(::symlink(fifo, kDataFileName), 0);
+            if (kind.endsWith("writer")) {
+                writer = ::open(fifo, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                QVERIFY(writer >= 0);
+                QCOMPARE(::write(writer, waiting.data(), waiting.size()), ssize_t(waiting.size()));
+            }
+        } else if (kind == "socket") {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, kDataFileName);
+            QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        } else {
+            QCOMPARE(::symlink(kind.toLatin1().constData(), kDataFileName), 0);
+        }
+
+        const int descriptors = openDescriptorCount();
+        TextFile dataFile;
+        arrstr store = storeOf(kOldSlots);
+        LineCount count = 3;
+        const Outcome outcome = read(dataFile, store, count);
+        const int descriptorsAfter = openDescriptorCount();
+        QByteArray unread(64, '\0');
+        if (writer >= 0) {
+            unread.resize(::read(writer, unread.data(), unread.size()));
+            ::close(writer);
+        }
+        if (socketFd >= 0)
+            ::close(socketFd);
+        QFile::remove("fifo");
+
+        QCOMPARE(outcome.className, std::string("EInOutError"));
+        QCOMPARE(outcome.message, std::string("File access denied"));
+        QCOMPARE(outcome.code, 5);
+        QCOMPARE(count, 0);
+        QCOMPARE(slotsOf(store), kOldSlots);
+        QVERIFY(!dataFile.isOpen());
+        QCOMPARE(descriptorsAfter, descriptors);
+        if (writer >= 0)
+            QCOMPARE(unread, waiting); // nothing was taken from the FIFO
+    }
+
+    // A /proc file reports a size of 0 but has text: the size is no end.
+    void readsFilesThatReportNoSize()
+    {
+        QCOMPARE(::symlink("/proc/self/comm", kDataFileName), 0);
+        TextFile dataFile;
+        arrstr store;
+        LineCount count = 0;
+        const Outcome outcome = read(dataFile, store, count);
+        QVERIFY2(outcome.message.empty(), outcome.message.c_str());
+        QCOMPARE(count, 1);
+        QCOMPARE(store[1], std::string("tst_readlines"));
     }
 
     // An open that fails leaves the count at 0 and every slot as it was.
