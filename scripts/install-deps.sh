@@ -16,6 +16,8 @@ packages=(
     imagemagick
     # benchmarks; the start-up benchmark runs on a private session bus
     libbenchmark-dev dbus-daemon
+    # the reader's fuzzer: clang with libFuzzer and its sanitizers
+    clang-14 libclang-rt-14-dev
     # install checks and the Debian package
     desktop-file-utils dpkg-dev file
 )

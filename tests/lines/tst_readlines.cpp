@@ -1,4 +1,5 @@
 #include "lines/readlines.h"
+#include "referencesplit.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,13 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <functional>
-#include <vector>
 
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
@@ -22,25 +24,6 @@ Q_DECLARE_METATYPE(Lines)
 namespace {
 
 const std::vector<std::size_t> kBufferSizes{1, 2, 3, 5, 128};
-
-// The reader's rules, written as plainly as possible: data ends at the first
-// 0x1A, CRs vanish, LF ends a line, and a last line needs at least one byte.
-Lines referenceSplit(const std::string &bytes)
-{
-    std::string data = bytes.substr(0, bytes.find('\x1a'));
-    Lines lines;
-    std::size_t start = 0;
-    while (start < data.size()) {
-        const std::size_t lf = data.find('\n', start);
-        std::string line = data.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-        std::erase(line, '\r');
-        lines.push_back(line);
-        if (lf == std::string::npos)
-            break;
-        start = lf + 1;
-    }
-    return lines;
-}
 
 // Counts this process's open descriptors, to show that none is leaked.
 int openDescriptorCount()
