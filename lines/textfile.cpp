@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,32 @@ const char *lineEndIn(const char *begin, const char *stop)
     const auto *endOfData = static_cast<const char *>(
         std::memchr(begin, kEndOfData, static_cast<std::size_t>(limit - begin)));
     return endOfData ? endOfData : limit;
+}
+
+// Asks for 2 MiB pages over the whole 2 MiB blocks of a large buffer that is
+// about to be filled: on a virtual machine each page fault is dear, and a
+// 64 MiB line otherwise takes 16,384 of them. Only advice; pages that are
+// never written stay out of memory either way.
+void preferHugePages(char *buffer, std::size_t size)
+{
+    constexpr std::uintptr_t kHugePage = 2u << 20;
+    if (size < 2 * kHugePage)
+        return;
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (address + size) & ~(kHugePage - 1);
+    ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Gives target room for exactly capacity bytes. std::string::reserve may
+// double instead, past the bound on a line.
+void reserveExactly(std::string &target, std::size_t capacity)
+{
+    std::string grown;
+    grown.reserve(capacity);
+    preferHugePages(grown.data(), grown.capacity());
+    grown.append(target);
+    target.swap(grown);
 }
 
 // True when the directory part of path names no existing directory.
@@ -212,20 +239,6 @@ const char *TextFile::appendText(std::string &target, const char *begin, const c
     }
     return stop;
 }
-
-namespace {
-
-// Gives target room for exactly capacity bytes. std::string::reserve may
-// double instead, past the bound on a line.
-void reserveExactly(std::string &target, std::size_t capacity)
-{
-    std::string grown;
-    grown.reserve(capacity);
-    grown.append(target);
-    target.swap(grown);
-}
-
-} // namespace
 
 // Makes room in target for needed bytes. Doubling a string on its way to a
 // long line touches about twice the line's memory; so once the line is past a
