@@ -36,8 +36,9 @@ public:
 };
 
 // A text file read line by line through a buffer of its own. Operations do not
-// raise: like C's stdio streams they record the failure, and check() raises
-// it. Positions never depend on the buffer's size.
+// raise: they record the failure, and check() raises it, so that a caller
+// can run two steps before it checks. Positions never depend on the buffer's
+// size.
 class TextFile {
 public:
     static constexpr std::size_t kDefaultBufferSize = 128;
