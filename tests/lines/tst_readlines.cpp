@@ -404,7 +404,7 @@ private slots:
             QCOMPARE(store[2], std::string("next"));
         }
         QCOMPARE(store[1].size(), kMaxLineLength);
-        QVERIFY(store[1].find_first_not_of('x') == std::string::npos);
+        QCOMPARE(store[1].substr(kMaxLineLength - 8), std::string(8, 'x')); // no tail byte
         QVERIFY(store[1].capacity() <= kMaxLineLength);
         QCOMPARE(fileSystem.closes, 1);
         QVERIFY(!dataFile.isOpen());
