@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +54,23 @@ QString fittingStart(const QString &text, qint64 room)
     return text.left(taken);
 }
 
+// The first limit bytes of the text that appends line: the line and then a
+// line break, or a line break and then the line.
+std::string startOfInsertion(const std::string &line, bool breakAfter, std::size_t limit)
+{
+    const std::string_view text(line);
+    const std::string_view lineBreak("\r\n");
+    std::string start;
+    if (breakAfter) {
+        start.append(text.substr(0, limit));
+        start.append(lineBreak.substr(0, limit - start.size()));
+    } else {
+        start.append(lineBreak.substr(0, limit));
+        start.append(text.substr(0, limit - start.size()));
+    }
+    return start;
+}
+
 // The text that a key press types, as the text control would insert it.
 bool typesText(const QKeyEvent *event)
 {
@@ -77,8 +95,14 @@ int RichEditStrings::Add(const std::string &line)
     // S goes on a row of its own: after the break that ends the text, or
     // behind a break of its own when the last row holds text.
     const bool lastRowEmpty = document.lastBlock().length() == 1;
-    std::string inserted = lastRowEmpty ? line + "\r\n" : "\r\n" + line;
-    const qint64 expectedEnd = qint64(view_.textLength()) + qint64(inserted.size());
+    const qint64 expectedEnd = qint64(view_.textLength()) + qint64(line.size()) + 2;
+
+    // No character the view takes counts for less than the bytes it comes
+    // from (a lone CR or LF becomes a whole break), so the part that fits
+    // comes from the first room bytes, and one byte more tells that the text
+    // goes on: nothing past that is copied or converted, however long the line.
+    const std::size_t room = std::size_t(std::max<qint64>(view_.room(), 0));
+    std::string inserted = startOfInsertion(line, lastRowEmpty, room + 1);
 
     // The view receives the text as a zero-terminated string.
     inserted.resize(std::min(inserted.find('\0'), inserted.size()));
@@ -217,6 +241,11 @@ int TRichEdit::lengthBetween(int from, int to) const
     return to - from + text.findBlock(to).blockNumber() - text.findBlock(from).blockNumber();
 }
 
+qint64 TRichEdit::room() const
+{
+    return qint64(capacity_) - textLength();
+}
+
 qint64 TRichEdit::roomForSelectionReplacement() const
 {
     const QTextCursor caret = textCursor();
@@ -231,7 +260,7 @@ void TRichEdit::insertAtEnd(const QString &text)
         caret.movePosition(QTextCursor::End);
         setTextCursor(caret);
     }
-    const QString taken = fittingStart(text, qint64(capacity_) - textLength());
+    const QString taken = fittingStart(text, room());
     if (!taken.isEmpty()) {
         // Inserted through a cursor of its own, the text pushes the caret
         // along: the view's cursor is not set again, which would scroll the

@@ -111,6 +111,9 @@ private:
     void insertAtEnd(const QString &text);
     // Brings the caret into sight when control returns to the event loop.
     void scrollToCaretSoon();
+    // Room left at the end of the text; less than 0 when the text is longer
+    // than a capacity set after it was typed.
+    qint64 room() const;
     // Room left for text that replaces the selection.
     qint64 roomForSelectionReplacement() const;
     // The length of the text between two document positions.

@@ -90,6 +90,10 @@ void TestShowLines::failureEndsTheDisplay_data()
     QTest::newRow("NUL in the second line")
         << QByteArrayList{"L1", raw("L2\0x"), "L3"} << TRichEdit::kDefaultCapacity
         << QByteArray("L1\r\nL2");
+    const QByteArray huge(10 << 20, 'x');
+    QTest::newRow("a 10 MiB line fills an empty view")
+        << QByteArrayList{huge, "L2"} << TRichEdit::kDefaultCapacity
+        << huge.left(TRichEdit::kDefaultCapacity);
 }
 
 void TestShowLines::failureEndsTheDisplay()
@@ -109,6 +113,8 @@ void TestShowLines::failureEndsTheDisplay()
 
     QCOMPARE(failure, QByteArray("RichEdit line insertion error"));
     QCOMPARE(textOf(view), text);
+    QCOMPARE(view.textLength(), int(text.size()));
+    QCOMPARE(view.caretPosition(), view.textLength());
 }
 
 void TestShowLines::nothingToShowLeavesTheViewAlone_data()
