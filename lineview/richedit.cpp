@@ -114,6 +114,11 @@ int RichEditStrings::Add(const std::string &line)
     return index;
 }
 
+void RichEditStrings::BringEndIntoSight()
+{
+    view_.ensureCursorVisible();
+}
+
 void RichEditStrings::Clear()
 {
     view_.clear();
@@ -275,23 +280,6 @@ void TRichEdit::insertAtEnd(const QString &text)
         // at the price of the user's own earlier steps.
         document()->clearUndoRedoStacks();
     }
-    scrollToCaretSoon();
-}
-
-void TRichEdit::scrollToCaretSoon()
-{
-    // Once the program is back in the event loop, before anything is painted:
-    // a display of several lines scrolls the view once.
-    if (scrollPending_)
-        return;
-    scrollPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            scrollPending_ = false;
-            ensureCursorVisible();
-        },
-        Qt::QueuedConnection);
 }
 
 void TRichEdit::keyPressEvent(QKeyEvent *event)

@@ -22,6 +22,9 @@ public:
     int Add(const std::string &line);
     // Makes the whole text empty.
     void Clear();
+    // Scrolls the view so that the caret, which Add leaves at the end, is in
+    // sight. Add itself does not scroll: a display scrolls once, at its end.
+    void BringEndIntoSight();
 
     // The whole text, a paragraph break as CR LF and each character as its
     // byte; a pasted character above U+00FF, which no byte stands for, reads
@@ -109,8 +112,6 @@ private:
     // of text as the capacity leaves room for, without formatting and without
     // an undo step. A U+2029 in text is a paragraph break.
     void insertAtEnd(const QString &text);
-    // Brings the caret into sight when control returns to the event loop.
-    void scrollToCaretSoon();
     // Room left at the end of the text; less than 0 when the text is longer
     // than a capacity set after it was typed.
     qint64 room() const;
@@ -124,5 +125,4 @@ private:
     RowTally rows_;
     int capacity_ = kDefaultCapacity;
     bool updatingPalette_ = false;
-    bool scrollPending_ = false;
 };

@@ -3,6 +3,16 @@
 // lineCount comes by value: it is taken once, before the first append.
 void ShowLines(RichEditStrings &view, const arrstr &lines, LineCount lineCount)
 {
-    for (LineCount slot = arrstr::kFirstSlot; slot <= lineCount; ++slot)
-        view.Add(lines[slot]);
+    if (lineCount < arrstr::kFirstSlot)
+        return;
+    // Add does not scroll: the view scrolls once, after the last append,
+    // whether the display ends or fails.
+    try {
+        for (LineCount slot = arrstr::kFirstSlot; slot <= lineCount; ++slot)
+            view.Add(lines[slot]);
+    } catch (...) {
+        view.BringEndIntoSight();
+        throw;
+    }
+    view.BringEndIntoSight();
 }

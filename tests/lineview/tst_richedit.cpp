@@ -58,7 +58,6 @@ private slots:
     void bytesShowAsTheirLatin1Characters();
     void wrappedLineIsOneAddSpanningRows();
     void indexFollowsEditsWidthAndFont();
-    void caretIsInSightAfterAnAppend();
     void clearEmptiesTheView();
 
     void userInputStaysWithinCapacity_data();
@@ -312,17 +311,6 @@ void TestRichEdit::indexFollowsEditsWidthAndFont()
     larger.setPointSize(larger.pointSize() * 2);
     shown.window.setFont(larger);
     addAndCheckIndex("after a larger font");
-}
-
-void TestRichEdit::caretIsInSightAfterAnAppend()
-{
-    ViewInWindow shown({300, 150});
-    QVERIFY(shown.showActive());
-    TRichEdit &view = *shown.view;
-    for (int i = 0; i < 50; ++i)
-        view.Lines().Add("line " + std::to_string(i));
-
-    QTRY_VERIFY(view.viewport()->rect().contains(view.cursorRect()));
 }
 
 void TestRichEdit::clearEmptiesTheView()

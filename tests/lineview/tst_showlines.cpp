@@ -2,6 +2,7 @@
 #include "lineview/showlines.h"
 #include "viewtesting.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdint>
@@ -27,6 +28,8 @@ private slots:
     void display();
     void failureEndsTheDisplay_data();
     void failureEndsTheDisplay();
+    void endComesIntoSight_data();
+    void endComesIntoSight();
     void nothingToShowLeavesTheViewAlone_data();
     void nothingToShowLeavesTheViewAlone();
     void undoKeepsDisplayedLines_data();
@@ -114,6 +117,40 @@ void TestShowLines::failureEndsTheDisplay()
     QCOMPARE(failure, QByteArray("RichEdit line insertion error"));
     QCOMPARE(textOf(view), text);
     QCOMPARE(view.textLength(), int(text.size()));
+    QCOMPARE(view.caretPosition(), view.textLength());
+}
+
+void TestShowLines::endComesIntoSight_data()
+{
+    QTest::addColumn<int>("room"); // left after the earlier displays
+    QTest::newRow("display that ends") << 1000;
+    QTest::newRow("display that fails on its second line") << 60;
+}
+
+void TestShowLines::endComesIntoSight()
+{
+    QFETCH(int, room);
+
+    TRichEdit view;
+    view.resize(300, 150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const arrstr store = storeOf({"a line that is long enough to wrap in a narrow view",
+                                  "and another one after it", "the third"});
+    for (int i = 0; i < 15; ++i)
+        ShowLines(view.Lines(), store, 3);
+    view.setCapacity(view.textLength() + room);
+    view.verticalScrollBar()->setValue(0);
+    QVERIFY(!view.viewport()->rect().contains(view.cursorRect()));
+
+    try {
+        ShowLines(view.Lines(), store, 3);
+    } catch (const EOutOfResources &) {
+        QVERIFY(room < 100);
+    }
+
+    // at once, not once the event loop gets to it
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
     QCOMPARE(view.caretPosition(), view.textLength());
 }
 
