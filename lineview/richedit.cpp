@@ -214,6 +214,10 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent), rows_(*document())
     setAcceptRichText(false);
     QTextOption layout = document()->defaultTextOption();
     layout.setAlignment(Qt::AlignLeft);
+    // Every paragraph runs left to right, as the view's 8-bit text always
+    // does: a pasted right-to-left paragraph stays left-aligned too, and Qt
+    // need not scan each paragraph for its direction whenever it lays out.
+    layout.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(layout);
     hideSelectionWithoutFocus();
 

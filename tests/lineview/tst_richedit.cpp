@@ -58,6 +58,7 @@ private slots:
     void bytesShowAsTheirLatin1Characters();
     void wrappedLineIsOneAddSpanningRows();
     void indexFollowsEditsWidthAndFont();
+    void rightToLeftTextStaysLeftAligned();
     void clearEmptiesTheView();
 
     void userInputStaysWithinCapacity_data();
@@ -311,6 +312,23 @@ void TestRichEdit::indexFollowsEditsWidthAndFont()
     larger.setPointSize(larger.pointSize() * 2);
     shown.window.setFont(larger);
     addAndCheckIndex("after a larger font");
+}
+
+void TestRichEdit::rightToLeftTextStaysLeftAligned()
+{
+    ViewInWindow shown;
+    QVERIFY(shown.showActive());
+    TRichEdit &view = *shown.view;
+    view.Lines().Clear(); // as the window does when it is made
+    QApplication::clipboard()->setText(QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd"));
+    QTest::keySequence(&view, QKeySequence::Paste);
+    view.Lines().Add("L1");
+
+    for (QTextBlock block = view.document()->begin(); block != view.document()->end();
+         block = block.next()) {
+        QVERIFY(block.layout()->lineCount() > 0);
+        QCOMPARE(block.layout()->lineAt(0).naturalTextRect().left(), 0.0);
+    }
 }
 
 void TestRichEdit::clearEmptiesTheView()
