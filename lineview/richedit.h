@@ -35,6 +35,8 @@ private:
     TRichEdit &view_;
 };
 
+// Exists so that Add can return the view's line count, wrapped rows included,
+// as the text view's contract promises, without walking the whole text.
 // Keeps each paragraph's row count (QTextBlock::lineCount) equal to the rows
 // its layout shows, so that QTextDocument::lineCount() adds them up at once.
 // Qt's rich-text layout leaves every paragraph at one row, so the tally
@@ -87,7 +89,6 @@ public:
     const RichEditStrings &Lines() const { return lines_; }
 
     // How many characters the view holds at most, CR and LF one each.
-    int capacity() const { return capacity_; }
     void setCapacity(int characters) { capacity_ = characters; }
 
     // The text's length, CR and LF one character each.
