@@ -143,11 +143,13 @@ void TestShowLines::endComesIntoSight()
     view.verticalScrollBar()->setValue(0);
     QVERIFY(!view.viewport()->rect().contains(view.cursorRect()));
 
+    bool failed = false;
     try {
         ShowLines(view.Lines(), store, 3);
     } catch (const EOutOfResources &) {
-        QVERIFY(room < 100);
+        failed = true;
     }
+    QCOMPARE(failed, room < 100);
 
     // at once, not once the event loop gets to it
     QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
