@@ -1,19 +1,40 @@
 #include "app/application.h"
 
 #include "app/errordisplay.h"
+#include "app/scalesettings.h"
 
+#include <QFont>
+#include <QScreen>
+
+#include <algorithm>
 #include <exception>
 
 ZorviApplication::ZorviApplication(int &argc, char **argv)
-    : QApplication(withDevicePixelScalingOff(argc), argv)
+    : QApplication(withScaleSettingsTaken(argc), argv)
 {
+    scaleDefaultFont();
 }
 
-int &ZorviApplication::withDevicePixelScalingOff(int &argc)
+int &ZorviApplication::withScaleSettingsTaken(int &argc)
 {
-    // Read by Qt when the application object is made, so it is set first.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt reads them when the application object is made, so they go first.
+    ScaleSettings::takeFromEnvironment();
     return argc;
+}
+
+void ZorviApplication::scaleDefaultFont()
+{
+    const ScaleSettings &settings = ScaleSettings::current();
+    const QScreen *screen = primaryScreen();
+    if (settings.isDefault() || !screen || !(screen->logicalDotsPerInch() > 0))
+        return;
+    const double ratio = settings.dotsPerInchFor(*screen) / screen->logicalDotsPerInch();
+    QFont font = QApplication::font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * ratio)));
+    else
+        font.setPointSizeF(font.pointSizeF() * ratio);
+    QApplication::setFont(font);
 }
 
 bool ZorviApplication::notify(QObject *receiver, QEvent *event)

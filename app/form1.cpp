@@ -3,6 +3,7 @@
 #include "app/form1layout.h"
 #include "app/guarded.h"
 #include "app/outerframe.h"
+#include "app/scalesettings.h"
 #include "app/scaling.h"
 #include "lines/readlines.h"
 #include "lineview/showlines.h"
@@ -56,10 +57,10 @@ TForm1::~TForm1()
 
 void TForm1::buildControls()
 {
-    // The font follows the screen's resolution; the controls follow the
-    // font's measured text height. The window's own bounds stay as stored.
+    // The font follows the screen's resolution, times any scale the user
+    // asked for; the controls follow the font's measured text height. The window's own bounds stay as stored.
     const QScreen *screen = scaling::screenForWindowAt(form1layout::kOuterBounds.topLeft());
-    setFont(scaling::windowFont(screen ? screen->logicalDotsPerInch()
+    setFont(scaling::windowFont(screen ? ScaleSettings::current().dotsPerInchFor(*screen)
                                        : form1layout::kDesignDotsPerInch));
     const int textHeight = scaling::textHeight(font());
 

@@ -1,5 +1,6 @@
-// The main window on a screen of 192 dots per inch: the window keeps its
-// place and outer size in device pixels, the font and the controls grow.
+// The main window laid out for 192 dots per inch, the screen's own or a
+// screen of 96 with the user's scale settings doubling it: the window keeps
+// its place and outer size in device pixels, the font and the controls grow.
 #include "app/form1.h"
 #include "designedbounds.h"
 #include "guitestmain.h"
@@ -45,7 +46,8 @@ void TestHighResolution::cleanup()
 
 void TestHighResolution::windowKeepsItsBounds()
 {
-    // Qt's own scaling would make every pixel two: it must stay off.
+    // Qt's own scaling would make every pixel two, and the user's settings
+    // would turn it on: it must stay off.
     QCOMPARE(form_->windowHandle()->devicePixelRatio(), 1.0);
     QCOMPARE(form_->frameGeometry(), QRect(232, 362, 928, 480));
     QCOMPARE(form_->font().pixelSize(), 22);
@@ -85,5 +87,8 @@ void TestHighResolution::scrollBarsWhereTheControlsNoLongerFit()
              view.right() + 1 - area->viewport()->width());
 }
 
-ZORVI_GUI_TEST_MAIN(TestHighResolution, 192)
+#ifndef SCREEN_DOTS_PER_INCH
+#define SCREEN_DOTS_PER_INCH 192
+#endif
+ZORVI_GUI_TEST_MAIN(TestHighResolution, SCREEN_DOTS_PER_INCH)
 #include "tst_app_hidpi.moc"
