@@ -12,6 +12,8 @@ packages=(
     xvfb xauth xfonts-base xdotool xclip x11-utils time
     # ...and the X protocol library they talk to it with (closing windows, watching for mapping)
     libxcb1-dev pkg-config
+    # ...X resources (Xft.dpi) and a window manager for the second end-to-end run
+    x11-xserver-utils openbox
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
     # benchmarks; the start-up benchmark runs on a private session bus

@@ -1,12 +1,15 @@
 // The real zorvi executable on a real X server (a private Xvfb), driven from
 // outside as a user would: keys and clicks through xdotool, and what the
-// program shows read back through the clipboard with xclip.
+// program shows read back through the clipboard with xclip and from the
+// screen's pixels. With ZORVI_E2E_WINDOW_MANAGER set to a window manager's
+// program (openbox), the same runs happen under that window manager.
 #include "tests/support/x11close.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -19,6 +22,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +102,75 @@ QString lastLines(const QByteArray &text)
     return QString::fromLocal8Bit(text.right(2000));
 }
 
+// The designed place and outer size of the main window, frame included.
+constexpr QRect kOuterFrame(232, 362, 928, 480);
+
+// A window's pixels as the X server holds them, 0xRRGGBB each.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+
+    std::uint32_t at(int x, int y) const { return rgb[std::size_t(y) * width + x]; }
+};
+
+bool differs(std::uint32_t a, std::uint32_t b)
+{
+    constexpr int kTolerance = 24;
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > kTolerance)
+            return true;
+    return false;
+}
+
+// The bounds of the thing drawn free on the window's background nearest to
+// its top left corner: pixels that differ from the background and touch each
+// other, where they reach none of the window's edges (as the scroll bars do).
+// On the main window that is the "Read" button, whose edge is drawn along its
+// bounds.
+QRect firstDrawnThing(const Pixels &pixels)
+{
+    if (pixels.width < 4 || pixels.height < 4)
+        return {};
+    const std::uint32_t background = pixels.at(2, 2);
+    std::vector<bool> seen(pixels.rgb.size(), false);
+    QRect nearest;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            if (seen[std::size_t(y) * pixels.width + x] || !differs(pixels.at(x, y), background))
+                continue;
+            QRect bounds(x, y, 1, 1);
+            std::vector<QPoint> todo{{x, y}};
+            seen[std::size_t(y) * pixels.width + x] = true;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                bounds |= QRect(p, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x() + dx;
+                        const int ny = p.y() + dy;
+                        if (nx < 0 || ny < 0 || nx >= pixels.width || ny >= pixels.height)
+                            continue;
+                        const std::size_t index = std::size_t(ny) * pixels.width + nx;
+                        if (seen[index] || !differs(pixels.at(nx, ny), background))
+                            continue;
+                        seen[index] = true;
+                        todo.push_back({nx, ny});
+                    }
+                }
+            }
+            const bool free = bounds.left() > 0 && bounds.top() > 0
+                              && bounds.right() < pixels.width - 1
+                              && bounds.bottom() < pixels.height - 1;
+            if (free && (nearest.isNull()
+                         || bounds.topLeft().manhattanLength() < nearest.topLeft().manhattanLength()))
+                nearest = bounds;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -108,6 +181,8 @@ private slots:
     void cleanupTestCase();
 
     void readDisplayErrorAndClose();
+    void scaleSettings_data();
+    void scaleSettings();
     void failedStartShowsApplicationError();
 
 private:
@@ -117,16 +192,22 @@ private:
     QByteArray clipboard();
     QByteArray waitForClipboardChange(const QByteArray &before);
     bool closeWindow(const QString &window);
+    bool closeAsTheUserDoes(const QString &window);
+    bool waitForWindowManager();
+    QRect frameGeometry(const QString &window);
+    Pixels windowPixels(const QString &window);
+    QRect drawnReadButton(const QString &window);
 
     QTemporaryDir runtimeDir_;
     std::unique_ptr<Child> xvfb_;
+    std::unique_ptr<Child> windowManager_;
     QString display_;
     QProcessEnvironment environment_;
 };
 
 void TestEndToEnd::initTestCase()
 {
-    for (const char *needed : {"Xvfb", "xdotool", "xclip", "xprop"})
+    for (const char *needed : {"Xvfb", "xdotool", "xclip", "xprop", "xrdb"})
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(needed)).isEmpty(),
                  qPrintable(u"%1 is not installed (scripts/install-deps.sh installs it)"_s
                                 .arg(QString::fromLatin1(needed))));
@@ -135,11 +216,12 @@ void TestEndToEnd::initTestCase()
                                                           | QFile::ExeOwner));
 
     // Xvfb picks a free display itself and writes its number once it accepts
-    // connections.
+    // connections. It keeps the resources that xrdb loads after their client
+    // has gone, as a desktop's X server does, where some client always runs.
     xvfb_ = std::make_unique<Child>(
         u"Xvfb"_s,
         QStringList{u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
-                    u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s},
+                    u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s},
         QProcessEnvironment::systemEnvironment());
     QVERIFY2(xvfb_->started(), "Xvfb did not start");
     QProcess &server = xvfb_->process();
@@ -156,10 +238,33 @@ void TestEndToEnd::initTestCase()
     environment_.insert(u"DISPLAY"_s, display_);
     environment_.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment_.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_.path());
+    // Scale settings only where a run sets them.
+    for (const QString &setting : {u"QT_SCALE_FACTOR"_s, u"QT_SCREEN_SCALE_FACTORS"_s,
+                                   u"QT_FONT_DPI"_s, u"QT_ENABLE_HIGHDPI_SCALING"_s,
+                                   u"QT_AUTO_SCREEN_SCALE_FACTOR"_s})
+        environment_.remove(setting);
+
+    const QString windowManager = qEnvironmentVariable("ZORVI_E2E_WINDOW_MANAGER");
+    if (!windowManager.isEmpty()) {
+        QVERIFY2(!QStandardPaths::findExecutable(windowManager).isEmpty(),
+                 qPrintable(windowManager + u" is not installed"_s));
+        // Its settings and caches in the test's own folders, not the user's.
+        QProcessEnvironment managerEnvironment = environment_;
+        managerEnvironment.insert(u"XDG_CONFIG_HOME"_s, runtimeDir_.filePath(u"config"_s));
+        managerEnvironment.insert(u"XDG_CACHE_HOME"_s, runtimeDir_.filePath(u"cache"_s));
+        managerEnvironment.insert(u"XDG_DATA_HOME"_s, runtimeDir_.filePath(u"data"_s));
+        windowManager_ = std::make_unique<Child>(windowManager, QStringList{},
+                                                 managerEnvironment);
+        QVERIFY2(windowManager_->started(), qPrintable(windowManager + u" did not start"_s));
+        QVERIFY2(waitForWindowManager(),
+                 qPrintable(windowManager + u" did not take the screen: "_s
+                            + lastLines(windowManager_->process().readAllStandardError())));
+    }
 }
 
 void TestEndToEnd::cleanupTestCase()
 {
+    windowManager_.reset();
     xvfb_.reset();
 }
 
@@ -182,6 +287,8 @@ void TestEndToEnd::readDisplayErrorAndClose()
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
                                            + lastLines(zorvi.process().readAllStandardError())));
+    // The outer frame, title bar included, at the stored place and size.
+    QTRY_COMPARE_WITH_TIMEOUT(frameGeometry(window), kOuterFrame, kTimeoutMs);
 
     // The desktop links the running window to its entry by the X11 class.
     const ToolRun windowClass = tool(u"xprop"_s, {u"-id"_s, window, u"WM_CLASS"_s});
@@ -239,12 +346,111 @@ void TestEndToEnd::readDisplayErrorAndClose()
                                  "---------------------------\n"
                                  "OK\n"
                                  "---------------------------\n"));
+
+    // The box is modal: with a data file back in place, a click on "Read"
+    // in the main window reads nothing while the box is open.
+    {
+        QFile file(dataFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("read through the box\n");
+    }
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s,
+                                u"click"_s, u"1"_s})
+                .exitCode
+            == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, box}).exitCode == 0);
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
     QVERIFY2(waitUntilGone(u"zorvi"_s), "Return did not dismiss the error box");
 
+    // "Display" now adds nothing: the failed read left no line, and the
+    // click through the box read none.
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
+                                u"click"_s, u"1"_s, u"mousemove"_s, u"--window"_s, window,
+                                u"380"_s, u"300"_s, u"click"_s, u"1"_s, u"key"_s, u"ctrl+a"_s,
+                                u"ctrl+c"_s})
+                .exitCode
+            == 0);
+    QByteArray shownAfterBox = waitForClipboardChange(boxText);
+    shownAfterBox.replace("\r\n", "\n");
+    QCOMPARE(shownAfterBox, shown);
+
     // The program goes on; closing its window ends it with 0.
     QVERIFY(zorvi.process().state() == QProcess::Running);
-    QVERIFY(closeWindow(window));
+    QVERIFY(closeAsTheUserDoes(window));
+    QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
+    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+}
+
+// The user's scale settings reach the window as a resolution: its outer
+// frame keeps the stored place and size, the font and the controls grow. The
+// "Read" button's bounds are read from the screen's pixels; a click at their
+// centre must then read (here: show the error box for the missing data file).
+void TestEndToEnd::scaleSettings_data()
+{
+    QTest::addColumn<QByteArray>("resources");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QRect>("readButton");
+
+    // Read at 32,24 75x25, scaled by the height of "0" in the window's font
+    // over 13: DejaVu Sans measures 13 at 11 px (96 dpi), 20 at 17 px (144
+    // dpi) and 25 at 22 px (192 dpi).
+    const QRect at96(32, 24, 75, 25);
+    const QRect at144(49, 37, 115, 38);
+    const QRect at192(62, 46, 144, 48);
+    QTest::newRow("none") << QByteArray() << QString() << at96;
+    QTest::newRow("Xft.dpi 192") << QByteArray("Xft.dpi: 192\n") << QString() << at192;
+    QTest::newRow("QT_SCALE_FACTOR=2") << QByteArray() << u"QT_SCALE_FACTOR=2"_s << at192;
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=2")
+        << QByteArray() << u"QT_SCREEN_SCALE_FACTORS=2"_s << at192;
+    QTest::newRow("QT_FONT_DPI=144") << QByteArray() << u"QT_FONT_DPI=144"_s << at144;
+}
+
+void TestEndToEnd::scaleSettings()
+{
+    QFETCH(QByteArray, resources);
+    QFETCH(QString, setting);
+    QFETCH(QRect, readButton);
+
+    if (!resources.isEmpty()) {
+        Child xrdb(u"xrdb"_s, {u"-merge"_s}, environment_);
+        QVERIFY(xrdb.started());
+        xrdb.process().write(resources);
+        xrdb.process().closeWriteChannel();
+        QVERIFY(xrdb.finished() && xrdb.endedWith(0));
+    }
+    const auto removeResources = qScopeGuard([this, &resources] {
+        if (!resources.isEmpty())
+            tool(u"xrdb"_s, {u"-remove"_s});
+    });
+    QProcessEnvironment environment = environment_;
+    if (!setting.isEmpty())
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+
+    QTemporaryDir folder; // without a data file
+    QVERIFY(folder.isValid());
+    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    QVERIFY2(zorvi.started(), "zorvi did not start");
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
+                                           + lastLines(zorvi.process().readAllStandardError())));
+
+    QTRY_COMPARE_WITH_TIMEOUT(frameGeometry(window), kOuterFrame, kTimeoutMs);
+    const QRect drawn = drawnReadButton(window);
+    QCOMPARE(drawn, readButton);
+
+    const QPoint centre = drawn.center();
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window,
+                                QString::number(centre.x()), QString::number(centre.y()),
+                                u"click"_s, u"1"_s})
+                .exitCode
+            == 0);
+    const QString box = waitForWindow(u"zorvi"_s);
+    QVERIFY2(!box.isEmpty(), "a click at the drawn button's centre did not read");
+    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, box}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
+    QVERIFY2(waitUntilGone(u"zorvi"_s), "Return did not dismiss the error box");
+
+    QVERIFY(closeAsTheUserDoes(window));
     QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
     QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
 }
@@ -351,6 +557,123 @@ bool TestEndToEnd::closeWindow(const QString &window)
     xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
     const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
     return !xcb_connection_has_error(connection) && x11::requestClose(connection, id);
+}
+
+// The window manager has taken the screen once it names itself on the root
+// window.
+bool TestEndToEnd::waitForWindowManager()
+{
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const ToolRun check = tool(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+        if (check.finished && check.exitCode == 0 && check.output.contains("window id"))
+            return true;
+        if (windowManager_->process().state() != QProcess::Running)
+            return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// Closes the window the way its user would: with the window manager's
+// Alt+F4 where one runs, else with the close message a window manager sends.
+bool TestEndToEnd::closeAsTheUserDoes(const QString &window)
+{
+    if (!windowManager_)
+        return closeWindow(window);
+    return tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window}).exitCode == 0
+           && tool(u"xdotool"_s, {u"key"_s, u"alt+F4"_s}).exitCode == 0;
+}
+
+// The bounds of the window's outermost ancestor below the root: the frame a
+// window manager put around it, or the window itself where none did.
+QRect TestEndToEnd::frameGeometry(const QString &window)
+{
+    bool ok = false;
+    xcb_window_t id = window.toUInt(&ok);
+    if (!ok)
+        return {};
+    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return {};
+    for (;;) {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+        if (!tree)
+            return {};
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root)
+            break;
+        id = parent;
+    }
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return {};
+    // A top-level window's x and y are its outer corner; its border width
+    // (0 with the usual window managers) lies outside width and height.
+    const QRect bounds(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                       geometry->height + 2 * geometry->border_width);
+    std::free(geometry);
+    return bounds;
+}
+
+Pixels TestEndToEnd::windowPixels(const QString &window)
+{
+    bool ok = false;
+    const xcb_window_t id = window.toUInt(&ok);
+    if (!ok)
+        return {};
+    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return {};
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return {};
+    Pixels pixels;
+    pixels.width = geometry->width;
+    pixels.height = geometry->height;
+    const std::uint8_t depth = geometry->depth;
+    std::free(geometry);
+    xcb_get_image_reply_t *image = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, std::uint16_t(pixels.width),
+                      std::uint16_t(pixels.height), ~0u),
+        nullptr);
+    if (!image)
+        return {};
+    const auto freeImage = qScopeGuard([image] { std::free(image); });
+    // The test's Xvfb has a 24-bit screen: 32 bits a pixel, the blue byte first.
+    const int length = xcb_get_image_data_length(image);
+    if (depth != 24 || length != pixels.width * pixels.height * 4)
+        return {};
+    const std::uint8_t *data = xcb_get_image_data(image);
+    pixels.rgb.resize(std::size_t(pixels.width) * pixels.height);
+    for (std::size_t i = 0; i < pixels.rgb.size(); ++i)
+        pixels.rgb[i] = std::uint32_t(data[4 * i + 2]) << 16 | std::uint32_t(data[4 * i + 1]) << 8
+                        | data[4 * i];
+    return pixels;
+}
+
+// The "Read" button as drawn in the window's client area, once the window
+// has been painted: the same bounds in two readings in a row.
+QRect TestEndToEnd::drawnReadButton(const QString &window)
+{
+    const QDeadlineTimer deadline(kTimeoutMs);
+    QRect previous;
+    while (!deadline.hasExpired()) {
+        const QRect bounds = firstDrawnThing(windowPixels(window));
+        if (!bounds.isEmpty() && bounds == previous)
+            return bounds;
+        previous = bounds;
+        QThread::msleep(50);
+    }
+    return previous;
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
