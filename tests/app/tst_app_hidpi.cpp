@@ -5,11 +5,17 @@
 #include "designedbounds.h"
 #include "guitestmain.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+// The screen's own resolution; the settings runs are built with 96.
+#ifndef SCREEN_DOTS_PER_INCH
+#define SCREEN_DOTS_PER_INCH 192
+#endif
 
 class TestHighResolution : public QObject {
     Q_OBJECT
@@ -22,6 +28,7 @@ private slots:
     void controlsGrowWithTheFont_data();
     void controlsGrowWithTheFont();
     void scrollBarsWhereTheControlsNoLongerFit();
+    void messageBoxFontFollowsTheSettings();
 
 private:
     std::unique_ptr<TForm1> form_;
@@ -87,8 +94,18 @@ void TestHighResolution::scrollBarsWhereTheControlsNoLongerFit()
              view.right() + 1 - area->viewport()->width());
 }
 
-#ifndef SCREEN_DOTS_PER_INCH
-#define SCREEN_DOTS_PER_INCH 192
-#endif
+void TestHighResolution::messageBoxFontFollowsTheSettings()
+{
+    // The boxes have the application's font: the system font, grown by the
+    // user's scale settings; the screen's own resolution already reaches it.
+    const double settingsFactor = 192.0 / SCREEN_DOTS_PER_INCH;
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont application = QApplication::font();
+    if (system.pixelSize() > 0)
+        QCOMPARE(application.pixelSize(), qRound(system.pixelSize() * settingsFactor));
+    else
+        QCOMPARE(application.pointSizeF(), system.pointSizeF() * settingsFactor);
+}
+
 ZORVI_GUI_TEST_MAIN(TestHighResolution, SCREEN_DOTS_PER_INCH)
 #include "tst_app_hidpi.moc"
