@@ -560,13 +560,17 @@ bool TestEndToEnd::closeWindow(const QString &window)
 }
 
 // The window manager has taken the screen once it names itself on the root
-// window.
+// window, and is ready for windows once it lists the ones it manages (the
+// list is set last while it starts, empty at first).
 bool TestEndToEnd::waitForWindowManager()
 {
     const QDeadlineTimer deadline(kTimeoutMs);
     while (!deadline.hasExpired()) {
-        const ToolRun check = tool(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
-        if (check.finished && check.exitCode == 0 && check.output.contains("window id"))
+        const ToolRun check = tool(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s,
+                                                u"_NET_CLIENT_LIST"_s});
+        if (check.finished && check.exitCode == 0
+            && check.output.contains("_NET_SUPPORTING_WM_CHECK(WINDOW)")
+            && check.output.contains("_NET_CLIENT_LIST(WINDOW)"))
             return true;
         if (windowManager_->process().state() != QProcess::Running)
             return false;
