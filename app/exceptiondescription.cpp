@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <typeinfo>
 
 namespace {
@@ -30,6 +31,9 @@ ExceptionDescription describeException(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const Exception &e) {
         return {e.className(), e.message()};
+    } catch (const std::bad_alloc &e) {
+        // Its what() names a C++ type; the user is told what happened.
+        return {readableTypeName(&typeid(e)), kOutOfMemoryMessage};
     } catch (const std::exception &e) {
         return {readableTypeName(&typeid(e)), e.what()};
     } catch (...) {
