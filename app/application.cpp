@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <exception>
@@ -45,6 +46,9 @@ bool ZorviApplication::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         failure = std::current_exception();
     }
-    ErrorDisplay::show(failure);
+    // Over the window of the object whose handler failed, if it has one.
+    QWidget *owner =
+        receiver && receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
+    errordisplay::show(failure, owner);
     return false;
 }

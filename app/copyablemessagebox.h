@@ -2,8 +2,9 @@
 
 #include <QMessageBox>
 
-// A message box whose caption and text the user can copy with Ctrl+C, laid
-// out as desktop message boxes conventionally put them on the clipboard:
+// A stop box with one OK button whose caption and text the user can copy with
+// Ctrl+C, laid out as desktop message boxes conventionally put them on the
+// clipboard:
 //
 //   ---------------------------
 //   <caption>
@@ -12,15 +13,22 @@
 //   ---------------------------
 //   OK
 //   ---------------------------
+//
+// Its icon, margins and spacing grow with its font, so that on a screen of
+// high resolution the icon keeps its size against the text.
 class CopyableMessageBox : public QMessageBox {
     Q_OBJECT
 
 public:
-    using QMessageBox::QMessageBox;
+    explicit CopyableMessageBox(QWidget *parent = nullptr);
 
-    // Shows a modal stop box with one OK button and plain text (markup in a
-    // message is never interpreted) and returns once it is dismissed.
+    // Shows a new modal stop box and returns once it is dismissed.
     static void showStop(const QString &caption, const QString &text, QWidget *parent = nullptr);
+
+    // Shows this box, modal, with the caption and text (plain text: markup in
+    // a message is never interpreted), and returns once it is dismissed. A
+    // box shown again looks and behaves as a new one would.
+    void execStop(const QString &caption, const QString &text);
 
     // The clipboard text for a box with this caption, text and button labels.
     static QString clipboardText(const QString &caption, const QString &text,
@@ -31,4 +39,9 @@ protected:
 
 private:
     QStringList buttonLabels() const;
+    void startAfresh();
+    void followFont();
+
+    class FontFollowingStyle;
+    FontFollowingStyle *style_ = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "app/copyablemessagebox.h"
 #include "app/exceptiondescription.h"
-#include "app/form1.h"
 #include "app/title.h"
 
 #include <QApplication>
@@ -11,27 +10,22 @@
 
 #include <cstdio>
 
-void ErrorDisplay::show(const std::exception_ptr &failure) noexcept
-{
-    try {
-        showBox(boxText(describeException(failure).message));
-    } catch (...) {
-        // Showing the box failed as well (out of memory, most likely): the
-        // terminal is the last place left to tell.
-        std::fputs("zorvi: an error occurred and could not be shown\n", stderr);
-    }
-}
+namespace errordisplay {
 
-QString ErrorDisplay::boxText(const std::string &message)
-{
-    QString text = QString::fromLatin1(message.data(), qsizetype(message.size()));
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E)
-        text += u'.';
-    return text;
-}
+namespace {
 
-void ErrorDisplay::showBox(const QString &text)
+// One box per owner, made at the first failure and shown again for every
+// later one: a box made anew each time costs memory on a real X server that
+// is never given back. The owner deletes it with its other children.
+QPointer<CopyableMessageBox> reusedBox;
+
+void showBox(const QString &text, QWidget *owner)
 {
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (owner)
+        owner = owner->window();
+
     // No drag or pressed state may survive the box.
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
@@ -40,12 +34,46 @@ void ErrorDisplay::showBox(const QString &text)
     // earlier box the window may not be active again yet; its focus child
     // is still known.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    if (!focused && Form1)
-        focused = Form1->focusWidget();
-    CopyableMessageBox::showStop(title::current(), text, Form1);
+    if (!focused && owner)
+        focused = owner->focusWidget();
+
+    if (!owner || (reusedBox && reusedBox->isVisible())) {
+        // No window to keep a box with, or a failure while the box is open
+        // (from an event its own loop delivered): a box for this one time.
+        CopyableMessageBox::showStop(title::current(), text, owner);
+    } else {
+        if (reusedBox && reusedBox->parentWidget() != owner)
+            delete reusedBox;
+        if (!reusedBox)
+            reusedBox = new CopyableMessageBox(owner);
+        reusedBox->execStop(title::current(), text);
+    }
 
     if (focused) {
         focused->activateWindow();
         focused->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
+
+} // namespace
+
+void show(const std::exception_ptr &failure, QWidget *owner) noexcept
+{
+    try {
+        showBox(boxText(describeException(failure).message), owner);
+    } catch (...) {
+        // Showing the box failed as well (out of memory, most likely): the
+        // terminal is the last place left to tell.
+        std::fputs("zorvi: an error occurred and could not be shown\n", stderr);
+    }
+}
+
+QString boxText(const std::string &message)
+{
+    QString text = QString::fromLatin1(message.data(), qsizetype(message.size()));
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E)
+        text += u'.';
+    return text;
+}
+
+} // namespace errordisplay

@@ -5,19 +5,22 @@
 #include <exception>
 #include <string>
 
-// The one place that shows a failure to the user: a modal box with the
-// message, the application's title as caption, an OK button and the stop
-// icon, owned by the main window. The application goes on afterwards.
-class ErrorDisplay {
-public:
-    // Shows the failure and returns once the user has dismissed the box.
-    // Never throws: it is called where Qt called our code.
-    static void show(const std::exception_ptr &failure) noexcept;
+class QWidget;
 
-    // The box's text for a message: its bytes as Latin-1, with a "." added
-    // when the last byte sorts after "." (above 0x2E).
-    static QString boxText(const std::string &message);
+// Shows a failure that ended an event handler: a modal box with the message,
+// the application's title as caption, an OK button and the stop icon, owned
+// by the window whose handler failed. The application goes on afterwards.
+// (A failed start-up has a box of its own, startupfailure.h.)
+namespace errordisplay {
 
-private:
-    static void showBox(const QString &text);
-};
+// Shows the failure and returns once the user has dismissed the box; the
+// keyboard then goes back to the control that had it. owner: the window
+// whose handler failed; with none, the active window owns the box. Never
+// throws: it is called where Qt called our code.
+void show(const std::exception_ptr &failure, QWidget *owner = nullptr) noexcept;
+
+// The box's text for a message: its bytes as Latin-1, with a "." added
+// when the last byte sorts after "." (above 0x2E).
+QString boxText(const std::string &message);
+
+} // namespace errordisplay

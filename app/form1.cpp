@@ -101,14 +101,14 @@ void TForm1::buildControls()
     // The first focus, once the window is first activated.
     btnRead->setFocus();
 
-    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(btnRead); }));
+    connect(btnRead, &QPushButton::clicked, this, guarded(this, [this] { btnReadClick(btnRead); }));
     connect(btnDisplay, &QPushButton::clicked, this,
-            guarded([this] { btnDisplayClick(btnDisplay); }));
+            guarded(this, [this] { btnDisplayClick(btnDisplay); }));
 }
 
 void TForm1::runCreateHandler()
 {
-    guarded([this] { FormCreate(this); })();
+    guarded(this, [this] { FormCreate(this); })();
 }
 
 void TForm1::FormCreate(QObject * /*Sender*/)

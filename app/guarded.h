@@ -1,25 +1,31 @@
 #pragma once
 
+#include "app/busypointer.h"
 #include "app/errordisplay.h"
 
 #include <exception>
 #include <utility>
 
-// Wraps a handler that Qt calls (a click, the window's creation) so that no
-// exception unwinds into Qt's frames: a failure ends the handler and is shown
-// by the error display, and the caller goes on.
+class QWidget;
+
+// Wraps a handler of the window owner that Qt calls (a click, the window's
+// creation) so that no exception unwinds into Qt's frames: a failure ends the
+// handler and is shown by the error display over owner, and the caller goes
+// on. While the handler runs, the pointer shows that the program is busy.
 template <class Handler>
-auto guarded(Handler handler)
+auto guarded(QWidget *owner, Handler handler)
 {
-    return [handler = std::move(handler)]() noexcept {
+    return [owner, handler = std::move(handler)]() noexcept {
         std::exception_ptr failure;
         try {
+            const BusyPointer busy;
             handler();
         } catch (...) {
             failure = std::current_exception();
         }
-        // Shown outside the catch block: the box runs an event loop of its own.
+        // Shown outside the catch block, as the box runs an event loop of its
+        // own, and with the ordinary pointer back.
         if (failure)
-            ErrorDisplay::show(failure);
+            errordisplay::show(failure, owner);
     };
 }

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/form1.h"
-#include "app/lastchance.h"
+#include "app/startupfailure.h"
 #include "app/title.h"
 
 #include <QIcon>
@@ -58,7 +58,7 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
         failure = std::current_exception();
     }
     if (failure || !mainWindow) {
-        lastchance::show(failure, creationStepPosition());
+        startupfailure::show(failure, creationStepPosition());
         return 1;
     }
 

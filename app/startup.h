@@ -12,7 +12,8 @@
 // from the executable's file name, sets the window icon, creates the main
 // window through createMainWindow, shows it and runs the loop until the main
 // window is closed. It returns the exit code: 0 at every ordinary end; 1 when
-// createMainWindow throws, after the "Application Error" box has been shown.
+// createMainWindow throws or returns no window, after the start-up failure
+// box ("Application Error") has been shown.
 //
 // A test executable passes a factory that throws to see a failed start-up.
 using MainWindowFactory = std::function<std::unique_ptr<QWidget>()>;

@@ -1,4 +1,4 @@
-#include "app/lastchance.h"
+#include "app/startupfailure.h"
 
 #include "app/copyablemessagebox.h"
 #include "app/exceptiondescription.h"
@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace lastchance {
+namespace startupfailure {
 
 QString boxText(const std::string &className, const QString &moduleName,
                 std::uint32_t position, const std::string &message)
@@ -36,4 +36,4 @@ void show(const std::exception_ptr &failure, std::uint32_t position) noexcept
     }
 }
 
-} // namespace lastchance
+} // namespace startupfailure

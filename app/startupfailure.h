@@ -6,9 +6,9 @@
 #include <exception>
 #include <string>
 
-// The box for a failed start-up, after which the program ends with exit
-// code 1. It belongs to no window.
-namespace lastchance {
+// The start-up failure box: shown when the main window could not be made,
+// after which the program ends with exit code 1. It belongs to no window.
+namespace startupfailure {
 
 inline constexpr const char *kCaption = "Application Error";
 
@@ -23,4 +23,4 @@ QString boxText(const std::string &className, const QString &moduleName,
 // position: where in the executable the failing start-up step lies.
 void show(const std::exception_ptr &failure, std::uint32_t position) noexcept;
 
-} // namespace lastchance
+} // namespace startupfailure

@@ -2,7 +2,7 @@
 // errors of its handlers as the user meets them.
 #include "app/errordisplay.h"
 #include "app/form1.h"
-#include "app/lastchance.h"
+#include "app/startupfailure.h"
 #include "app/scaling.h"
 #include "app/title.h"
 #include "lines/exceptions.h"
@@ -453,7 +453,7 @@ void TestMainWindow::anyExceptionIsShown()
     showActive();
 
     ModalBoxCloser closer;
-    ErrorDisplay::show(failure);
+    errordisplay::show(failure);
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(closer.seen().front().text, text);
     QCOMPARE(closer.seen().front().caption, kTitle);
@@ -491,9 +491,9 @@ void TestMainWindow::ctrlCCopiesTheBox()
     });
     const auto failure = std::make_exception_ptr(Exception("Access denied"));
     if (startupFailure)
-        lastchance::show(failure, 0xC0FFEE);
+        startupfailure::show(failure, 0xC0FFEE);
     else
-        ErrorDisplay::show(failure);
+        errordisplay::show(failure);
 
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(copied, clipboard);

@@ -1,7 +1,7 @@
 // The application shell's text rules: the title, the error box's period rule
 // and the start-up failure box's text.
 #include "app/errordisplay.h"
-#include "app/lastchance.h"
+#include "app/startupfailure.h"
 #include "app/title.h"
 
 #include <QTest>
@@ -16,8 +16,8 @@ private slots:
     void titleFromExecutablePath();
     void errorBoxText_data();
     void errorBoxText();
-    void lastChanceText_data();
-    void lastChanceText();
+    void startupFailureText_data();
+    void startupFailureText();
 };
 
 void TestAppRules::titleFromExecutablePath_data()
@@ -65,10 +65,10 @@ void TestAppRules::errorBoxText()
 {
     QFETCH(QByteArray, message);
     QFETCH(QString, text);
-    QCOMPARE(ErrorDisplay::boxText(message.toStdString()), text);
+    QCOMPARE(errordisplay::boxText(message.toStdString()), text);
 }
 
-void TestAppRules::lastChanceText_data()
+void TestAppRules::startupFailureText_data()
 {
     QTest::addColumn<QByteArray>("className");
     QTest::addColumn<QString>("module");
@@ -95,14 +95,14 @@ void TestAppRules::lastChanceText_data()
                                      << u"Exception Exception in module zorvi at 00000001.\r\nü.\r\n"_s;
 }
 
-void TestAppRules::lastChanceText()
+void TestAppRules::startupFailureText()
 {
     QFETCH(QByteArray, className);
     QFETCH(QString, module);
     QFETCH(quint32, position);
     QFETCH(QByteArray, message);
     QFETCH(QString, text);
-    QCOMPARE(lastchance::boxText(className.toStdString(), module, position, message.toStdString()),
+    QCOMPARE(startupfailure::boxText(className.toStdString(), module, position, message.toStdString()),
              text);
 }
 

@@ -55,12 +55,12 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void failedStartShowsTheLastChanceBox();
+    void failedStartShowsTheStartupFailureBox();
     void ordinaryRunEndsWithZero();
     void creationFailureComesBeforeTheWindow();
 };
 
-void TestStartup::failedStartShowsTheLastChanceBox()
+void TestStartup::failedStartShowsTheStartupFailureBox()
 {
     const ProbeRun first = runProbe(u"fail"_s);
     QCOMPARE(first.exitCode, 1);
