@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,8 +11,12 @@
 
 namespace {
 
-// How much larger the font is than at the 96 dots per inch its point size
-// was chosen for: its measured height against the same font at 96 dpi.
+// The stop icon's size at 96 dots per inch, the resolution box fonts are
+// chosen for.
+constexpr int kDesignIconSize = 32;
+
+// How much larger the font is than at 96 dots per inch: its measured height
+// against the same font at 96 dpi.
 qreal growthOverDesign(const QFont &font)
 {
     if (font.pointSizeF() <= 0)
@@ -24,49 +29,55 @@ qreal growthOverDesign(const QFont &font)
 
 } // namespace
 
-// The application's style with the box's icon, margins and spacing grown by
-// the box font's growth, since the style gives them in fixed pixels.
+// The application's style, with the box's icon as large against the text as
+// at 96 dpi, and no picture on the OK button: the style's fixed gap between
+// a button's picture and its label stays 4 px at any resolution, so on a
+// dense screen the two would touch. The style's margins and spacing already
+// follow the resolution.
 class CopyableMessageBox::FontFollowingStyle : public QProxyStyle {
 public:
-    qreal growth = 1.0;
+    int iconSize = kDesignIconSize;
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option,
                     const QWidget *widget) const override
     {
-        const int value = QProxyStyle::pixelMetric(metric, option, widget);
-        switch (metric) {
-        case PM_MessageBoxIconSize:
-        case PM_LayoutLeftMargin:
-        case PM_LayoutTopMargin:
-        case PM_LayoutRightMargin:
-        case PM_LayoutBottomMargin:
-        case PM_LayoutHorizontalSpacing:
-        case PM_LayoutVerticalSpacing:
-            return grown(value);
-        default:
-            return value;
-        }
+        if (metric == PM_MessageBoxIconSize)
+            return iconSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
-    int layoutSpacing(QSizePolicy::ControlType control1, QSizePolicy::ControlType control2,
-                      Qt::Orientation orientation, const QStyleOption *option,
-                      const QWidget *widget) const override
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
     {
-        return grown(
-            QProxyStyle::layoutSpacing(control1, control2, orientation, option, widget));
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
-private:
-    // Negative values mean "ask elsewhere" and stay as they are.
-    int grown(int value) const { return value > 0 ? qRound(value * growth) : value; }
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        QIcon icon = QProxyStyle::standardIcon(which, option, widget);
+        if (which != SP_MessageBoxCritical || icon.isNull())
+            return icon;
+        // Icons are not drawn larger than their largest image: grow it.
+        const QPixmap largest = icon.pixmap(QSize(iconSize, iconSize));
+        if (largest.width() < iconSize)
+            icon.addPixmap(largest.scaled(iconSize, iconSize, Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation));
+        return icon;
+    }
 };
 
 CopyableMessageBox::CopyableMessageBox(QWidget *parent)
-    : QMessageBox(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok, parent),
-      style_(new FontFollowingStyle)
+    : QMessageBox(parent), style_(new FontFollowingStyle)
 {
     style_->setParent(this);
     setStyle(style_);
+    if (auto *buttonBox = findChild<QDialogButtonBox *>())
+        buttonBox->setStyle(style_);
+    setStandardButtons(QMessageBox::Ok);
+    setIcon(QMessageBox::Critical);
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
 }
@@ -98,10 +109,10 @@ void CopyableMessageBox::startAfresh()
 
 void CopyableMessageBox::followFont()
 {
-    const qreal growth = growthOverDesign(font());
-    if (qFuzzyCompare(growth, style_->growth) && !iconPixmap().isNull())
+    const int iconSize = qRound(kDesignIconSize * growthOverDesign(font()));
+    if (iconSize == style_->iconSize)
         return;
-    style_->growth = growth;
+    style_->iconSize = iconSize;
     // The icon is drawn at the size the style gives when it is set.
     setIcon(QMessageBox::Critical);
 }

@@ -14,8 +14,8 @@
 //   OK
 //   ---------------------------
 //
-// Its icon, margins and spacing grow with its font, so that on a screen of
-// high resolution the icon keeps its size against the text.
+// Its icon grows with its font, so that on a screen of high resolution the
+// icon keeps its size against the text.
 class CopyableMessageBox : public QMessageBox {
     Q_OBJECT
 
