@@ -37,9 +37,17 @@ void showBox(const QString &text, QWidget *owner)
     if (!focused && owner)
         focused = owner->focusWidget();
 
+    // While a modal box is open (a failure from an event that its own loop
+    // delivered), the new box goes over it and the keyboard back to it: the
+    // windows below take no input until it is answered.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        owner = modal;
+        focused = modal->focusWidget() ? modal->focusWidget() : modal;
+    }
+
     if (!owner || (reusedBox && reusedBox->isVisible())) {
-        // No window to keep a box with, or a failure while the box is open
-        // (from an event its own loop delivered): a box for this one time.
+        // No window to keep a box with, or the box is open already: a box
+        // for this one time.
         CopyableMessageBox::showStop(title::current(), text, owner);
     } else {
         if (reusedBox && reusedBox->parentWidget() != owner)

@@ -1,7 +1,10 @@
 // The main window laid out for 192 dots per inch, the screen's own or a
 // screen of 96 with the user's scale settings doubling it: the window keeps
 // its place and outer size in device pixels, the font and the controls grow.
+#include "app/errordisplay.h"
 #include "app/form1.h"
+#include "lines/exceptions.h"
+#include "boxanswerer.h"
 #include "designedbounds.h"
 #include "guitestmain.h"
 
@@ -29,6 +32,7 @@ private slots:
     void controlsGrowWithTheFont();
     void scrollBarsWhereTheControlsNoLongerFit();
     void messageBoxFontFollowsTheSettings();
+    void errorBoxIconGrowsWithItsFont();
 
 private:
     std::unique_ptr<TForm1> form_;
@@ -105,6 +109,21 @@ void TestHighResolution::messageBoxFontFollowsTheSettings()
         QCOMPARE(application.pixelSize(), qRound(system.pixelSize() * settingsFactor));
     else
         QCOMPARE(application.pointSizeF(), system.pointSizeF() * settingsFactor);
+}
+
+void TestHighResolution::errorBoxIconGrowsWithItsFont()
+{
+    // At 96 dpi the stop icon is 32 pixels; twice the resolution, twice the
+    // text, twice the icon. The OK button carries its label alone, which
+    // would touch a picture beside it at this resolution.
+    BoxAnswerer answerer;
+    errordisplay::show(std::make_exception_ptr(Exception("File not found")), form_.get());
+
+    QCOMPARE(answerer.showings().size(), 1);
+    const BoxAnswerer::Showing &shown = answerer.showings().front();
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(shown.iconSize, QSize(64, 64));
+    QVERIFY(!shown.okHasPicture);
 }
 
 ZORVI_GUI_TEST_MAIN(TestHighResolution, SCREEN_DOTS_PER_INCH)
