@@ -16,8 +16,9 @@ packages=(
     x11-xserver-utils openbox
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
-    # benchmarks; the start-up benchmark runs on a private session bus
-    libbenchmark-dev dbus-daemon
+    # benchmarks; the start-up benchmark runs on a private session bus;
+    # heaptrack: the error-box soak's leak check
+    libbenchmark-dev dbus-daemon heaptrack
     # the reader's fuzzer: clang with libFuzzer and its sanitizers
     clang-14 libclang-rt-14-dev
     # install checks and the Debian package

@@ -1,0 +1,78 @@
+// What the busy pointer adds to a click on "Read" with a five-line zorvi.txt:
+// the read alone, the read under the busy pointer, and the whole guarded
+// handler (busy pointer, read, no box), each with the main window shown. Run
+// it on a real X server, where setting the pointer is a request to the
+// server; on the offscreen platform it costs next to nothing.
+
+#include "app/application.h"
+#include "app/busypointer.h"
+#include "app/form1.h"
+#include "app/guarded.h"
+#include "lines/readlines.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Store {
+    TextFile file;
+    arrstr lines;
+    LineCount count = 0;
+};
+
+void readLines(benchmark::State &state)
+{
+    Store store;
+    for (auto _ : state)
+        ReadLines(store.file, store.lines, store.count);
+}
+
+void readLinesUnderBusyPointer(benchmark::State &state)
+{
+    Store store;
+    for (auto _ : state) {
+        const BusyPointer busy;
+        ReadLines(store.file, store.lines, store.count);
+    }
+}
+
+void guardedReadHandler(benchmark::State &state)
+{
+    Store store;
+    auto handler = guarded(Form1, [&store] { ReadLines(store.file, store.lines, store.count); });
+    for (auto _ : state)
+        handler();
+}
+
+} // namespace
+
+BENCHMARK(readLines);
+BENCHMARK(readLinesUnderBusyPointer);
+BENCHMARK(guardedReadHandler);
+
+int main(int argc, char **argv)
+{
+    int qtArgc = 1;
+    ZorviApplication application(qtArgc, argv);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    QFile data(QStringLiteral("zorvi.txt"));
+    if (!data.open(QIODevice::WriteOnly))
+        return 2;
+    data.write("first line\nsecond line\nthird line\nfourth line\nfifth line\n");
+    data.close();
+
+    std::unique_ptr<TForm1> form = createForm1();
+    form->show();
+    QCoreApplication::processEvents();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

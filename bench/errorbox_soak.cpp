@@ -1,0 +1,125 @@
+// Memory over many error boxes: the real main window in a folder without
+// zorvi.txt, "Read" clicked again and again, each "File not found." box
+// closed with Enter as a user would. Prints the resident memory and the heap
+// in use before the first box and after every 250th, for the error display's
+// box and, with --new-box-each-time, for a box made anew for every failure
+// (as the error display did before it kept one).
+//
+// Usage: bench_errorbox_soak [--new-box-each-time] [CYCLES]
+// Run it on a real X server (bench/errorbox_soak.sh starts one): the
+// offscreen platform does not show the growth.
+
+#include "app/application.h"
+#include "app/copyablemessagebox.h"
+#include "app/form1.h"
+#include "app/title.h"
+#include "lines/readlines.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long heapInUseKiB()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
+
+void report(int cycle)
+{
+    std::printf("%6d %10ld %10ld\n", cycle, residentKiB(), heapInUseKiB());
+    std::fflush(stdout);
+}
+
+// Presses Enter on the open box once it is up and has the keyboard, as the
+// user answers it.
+void answerOpenBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow())
+        return;
+    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &key);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool newBoxEachTime = false;
+    int cycles = 2000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--new-box-each-time") == 0)
+            newBoxEachTime = true;
+        else
+            cycles = std::atoi(argv[i]);
+    }
+
+    int qtArgc = 1;
+    ZorviApplication application(qtArgc, argv);
+    title::setCurrent(QStringLiteral("Zorvi"));
+    QTemporaryDir emptyFolder;
+    QDir::setCurrent(emptyFolder.path());
+
+    std::unique_ptr<TForm1> form = createForm1();
+    form->show();
+    form->activateWindow();
+
+    // A box made and destroyed for every failure, shown as the error box is.
+    arrstr lines;
+    LineCount count = 0;
+    TextFile file;
+    auto readIntoNewBox = [&] {
+        try {
+            ReadLines(file, lines, count);
+        } catch (const std::exception &e) {
+            CopyableMessageBox::showStop(title::current(), QString::fromLatin1(e.what()),
+                                         form.get());
+        }
+    };
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answerOpenBox);
+    answer.start(1);
+
+    int done = 0;
+    QTimer next;
+    QObject::connect(&next, &QTimer::timeout, [&] {
+        if (done == 0)
+            report(0);
+        if (newBoxEachTime)
+            readIntoNewBox();
+        else
+            form->btnRead->click(); // returns once the box is closed
+        if (++done % 250 == 0)
+            report(done);
+        if (done == cycles)
+            QCoreApplication::quit();
+    });
+    next.start(0);
+
+    std::printf("cycle    RSS_KiB   heap_KiB\n");
+    return application.exec();
+}
