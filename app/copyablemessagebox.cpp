@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,14 +16,14 @@ namespace {
 // chosen for.
 constexpr int kDesignIconSize = 32;
 
-// How much larger the font is than at 96 dots per inch: its measured height
-// against the same font at 96 dpi.
+// How much larger the font is than the desktop's font at 96 dots per inch:
+// its measured height against that one's. The screen's resolution and the
+// user's scale settings both reach the box's font, so both count.
 qreal growthOverDesign(const QFont &font)
 {
-    if (font.pointSizeF() <= 0)
-        return 1.0; // a size in pixels does not follow the resolution
-    QFont design = font;
-    design.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+    QFont design = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (design.pointSizeF() > 0)
+        design.setPixelSize(qRound(design.pointSizeF() * 96.0 / 72.0));
     const qreal designHeight = QFontMetricsF(design).height();
     return designHeight > 0 ? QFontMetricsF(font).height() / designHeight : 1.0;
 }
