@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -200,6 +201,23 @@ void RowTally::recount(int from, int to)
 // ---------------------------------------------------------------------------
 // TRichEdit
 
+namespace {
+
+// The view never shows its scroll bars, yet each sits in a frame widget of its
+// own that screen readers would list among the view's children. The
+// accessible tree lists a widget's child widgets but not its child windows,
+// so each frame is made a window: still owned by the view, and never shown.
+void keepHiddenScrollBarsFromScreenReaders(QAbstractScrollArea &view)
+{
+    for (QScrollBar *bar : {view.horizontalScrollBar(), view.verticalScrollBar()}) {
+        QWidget *frame = bar->parentWidget();
+        if (frame && frame != &view)
+            frame->setWindowFlag(Qt::Window);
+    }
+}
+
+} // namespace
+
 TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent), rows_(*document())
 {
     setReadOnly(false);
@@ -207,6 +225,7 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent), rows_(*document())
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keepHiddenScrollBarsFromScreenReaders(*this);
     setTabChangesFocus(true);
     // Pasted and dropped text comes in as plain characters (see
     // insertFromMimeData): the view's text is lines of characters, and
