@@ -8,6 +8,8 @@
 #include "lines/readlines.h"
 #include "lineview/showlines.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -29,6 +31,35 @@ QPushButton *makeButton(const form1layout::Control &layout, QWidget *parent)
     return button;
 }
 
+// What a screen reader says of each control besides its name and kind.
+constexpr char kReadDescription[] = "Reads the lines of zorvi.txt";
+constexpr char kDisplayDescription[] = "Adds the lines read to the end of the view";
+constexpr char kViewName[] = "Lines";
+constexpr char kViewDescription[] = "The lines shown so far; editable";
+
+// A plain top-level widget reads as a filler to screen readers; the main
+// window is the application's frame.
+QAccessibleInterface *frameForMainWindow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(TForm1::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+void describeForScreenReaders(TForm1 &form)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(frameForMainWindow);
+        return true;
+    }();
+    Q_UNUSED(installed);
+
+    form.btnRead->setAccessibleDescription(QString::fromLatin1(kReadDescription));
+    form.btnDisplay->setAccessibleDescription(QString::fromLatin1(kDisplayDescription));
+    form.redt1->setAccessibleName(QString::fromLatin1(kViewName));
+    form.redt1->setAccessibleDescription(QString::fromLatin1(kViewDescription));
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
@@ -47,6 +78,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     outerFrame->place();
 
     buildControls();
+    describeForScreenReaders(*this);
 }
 
 TForm1::~TForm1()
