@@ -14,6 +14,9 @@ packages=(
     libxcb1-dev pkg-config
     # ...X resources (Xft.dpi) and a window manager for the second end-to-end run
     x11-xserver-utils openbox
+    # the screen reader test: Debian's python3 with pyatspi and the accessibility
+    # bus (its private session bus comes from dbus-daemon, below)
+    python3-pyatspi at-spi2-core
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
     # benchmarks; the start-up benchmark runs on a private session bus;
