@@ -98,31 +98,36 @@ class ScreenReaderTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        cls.program = cls.x11 = cls.workdir = None
         cls.xvfb, display = start_xvfb()
-        # The display is only for the programs this test starts: the test's
-        # own AT-SPI library finds its bus through D-Bus, and holds no
-        # connection to the X server that could break when the server ends.
-        cls.environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        cls.x11 = X11(display)
-        cls.workdir = tempfile.TemporaryDirectory()  # holds no zorvi.txt
-        cls.program = subprocess.Popen([cls.executable], cwd=cls.workdir.name,
-                                       env=cls.environment)
-        cls.app = wait_for("zorvi on the accessibility bus", cls.find_application)
-        cls.frame = wait_for("the main window in the tree", lambda: cls.frame_of(cls.app))
-        cls.window = int(cls.xdotool("search", "--sync", "--onlyvisible", "--name", "^Form1$")
-                         .split()[0])
+        try:
+            # The display is only for the programs this test starts: the
+            # test's own AT-SPI library finds its bus through D-Bus, and holds
+            # no connection to the X server that could break when it ends.
+            cls.environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+            cls.x11 = X11(display)
+            cls.workdir = tempfile.TemporaryDirectory()  # holds no zorvi.txt
+            cls.program = subprocess.Popen([cls.executable], cwd=cls.workdir.name,
+                                           env=cls.environment)
+            cls.app = wait_for("zorvi on the accessibility bus", cls.find_application)
+            cls.frame = wait_for("the main window in the tree", lambda: cls.main_window(cls.app))
+            cls.window = int(cls.xdotool("search", "--sync", "--onlyvisible", "--name",
+                                         "^Form1$").split()[0])
+        except BaseException:
+            cls.tearDownClass()
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        try:
-            if cls.program.poll() is None:
-                cls.program.kill()
-                cls.program.wait()
-        finally:
+        if cls.program and cls.program.poll() is None:
+            cls.program.kill()
+            cls.program.wait()
+        if cls.x11:
             cls.x11.disconnect()
-            cls.xvfb.terminate()
-            cls.xvfb.wait()
+        cls.xvfb.terminate()
+        cls.xvfb.wait()
+        if cls.workdir:
             cls.workdir.cleanup()
 
     @classmethod
@@ -139,10 +144,9 @@ class ScreenReaderTest(unittest.TestCase):
         return None
 
     @staticmethod
-    def frame_of(app):
+    def main_window(app):
         for child in app:
-            if child.getRole() == pyatspi.ROLE_FRAME and child.getState().contains(
-                    pyatspi.STATE_SHOWING):
+            if child.name == "Form1" and child.getState().contains(pyatspi.STATE_SHOWING):
                 return child
         return None
 
@@ -168,16 +172,15 @@ class ScreenReaderTest(unittest.TestCase):
         return node.getState().contains(pyatspi.STATE_FOCUSED)
 
     def test_1_window_and_controls(self):
-        self.assertEqual(self.frame.name, "Form1")
+        self.assertEqual(self.frame.getRoleName(), "frame")
         frames = [child for child in self.app if child.getRole() == pyatspi.ROLE_FRAME]
         self.assertEqual(len(frames), 1, "one main window")
 
         # The buttons and the view, in the order Tab visits them, and nothing
         # else: the view's hidden scroll bars are not there.
-        kinds = [(node.getRole(), node.name) for node in self.controls()]
-        self.assertEqual(kinds, [(pyatspi.ROLE_PUSH_BUTTON, "Read"),
-                                 (pyatspi.ROLE_TEXT, "Lines"),
-                                 (pyatspi.ROLE_PUSH_BUTTON, "Display")])
+        kinds = [(node.getRoleName(), node.name) for node in self.controls()]
+        self.assertEqual(kinds, [("push button", "Read"), ("text", "Lines"),
+                                 ("push button", "Display")])
         for node in self.controls():
             with self.subTest(control=node.name):
                 self.assertTrue(node.description, "a reader can say what it does")
