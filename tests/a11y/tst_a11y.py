@@ -173,8 +173,8 @@ class ScreenReaderTest(unittest.TestCase):
 
     def test_1_window_and_controls(self):
         self.assertEqual(self.frame.getRoleName(), "frame")
-        frames = [child for child in self.app if child.getRole() == pyatspi.ROLE_FRAME]
-        self.assertEqual(len(frames), 1, "one main window")
+        self.assertEqual([child.getRoleName() for child in self.app], ["frame"],
+                         "the main window and no other")
 
         # The buttons and the view, in the order Tab visits them, and nothing
         # else: the view's hidden scroll bars are not there.
