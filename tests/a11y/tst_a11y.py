@@ -2,9 +2,11 @@
 """zorvi as a screen reader meets it: the real executable on a private Xvfb,
 its accessible tree read over AT-SPI with pyatspi, keys sent with xdotool.
 
-Run inside a private D-Bus session (dbus-run-session), which starts the
-accessibility bus on demand:
-    dbus-run-session -- /usr/bin/python3 tst_a11y.py ZORVI_EXECUTABLE
+    /usr/bin/python3 tst_a11y.py ZORVI_EXECUTABLE [unittest arguments]
+
+It runs itself again inside a private D-Bus session, which starts the
+accessibility bus on demand, with a private runtime folder for the bus's
+socket, so that runs side by side never share a bus.
 """
 
 import ctypes
@@ -15,8 +17,8 @@ import tempfile
 import time
 import unittest
 
-os.environ.pop("DISPLAY", None)  # before the AT-SPI library looks for one
-import pyatspi  # noqa: E402
+IN_SESSION = "--in-private-session"
+pyatspi = None  # imported once inside the private session
 
 TIMEOUT = 20.0  # seconds for anything the program should do at once
 
@@ -255,8 +257,20 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(code, 0)
 
 
+def run_in_private_session(arguments):
+    with tempfile.TemporaryDirectory() as runtime:
+        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        return subprocess.run(["dbus-run-session", "--", sys.executable, __file__, IN_SESSION,
+                               *arguments], env=environment).returncode
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: tst_a11y.py ZORVI_EXECUTABLE [unittest arguments]")
+    if sys.argv[1] != IN_SESSION:
+        sys.exit(run_in_private_session(sys.argv[1:]))
+    del sys.argv[1]
+    os.environ.pop("DISPLAY", None)  # before the AT-SPI library looks for one
+    import pyatspi  # noqa: E402,F811
     ScreenReaderTest.executable = sys.argv.pop(1)
     unittest.main(verbosity=2, warnings="ignore")
