@@ -1,14 +1,18 @@
 #include "app/startup.h"
 
 #include "app/application.h"
+#include "app/displayplatform.h"
 #include "app/form1.h"
 #include "app/startupfailure.h"
+#include "app/terminationsignals.h"
 #include "app/title.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -34,15 +38,35 @@ std::uint32_t creationStepPosition()
                                       - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
 }
 
+// Chooses the window system before Qt starts; false, after one line on
+// stderr, when there is no display to open.
+bool chooseDisplayPlatform()
+{
+    const displayplatform::Decision decision =
+        displayplatform::decide(displayplatform::systemSurroundings());
+    if (!decision.failure.empty()) {
+        std::fprintf(stderr, "%s\n", decision.failure.c_str());
+        return false;
+    }
+    if (!decision.platform.empty())
+        qputenv("QT_QPA_PLATFORM", decision.platform.c_str());
+    return true;
+}
+
 } // namespace
 
 int runApplication(int argc, char **argv, const MainWindowFactory &createMainWindow)
 {
+    if (!chooseDisplayPlatform())
+        return 1;
+    terminationsignals::install();
+
     // The program reads no command line: Qt sees the program's name alone.
     std::string programName = argc > 0 && argv[0] ? argv[0] : "zorvi";
     int qtArgc = 1;
     char *qtArgv[] = {programName.data(), nullptr};
     ZorviApplication application(qtArgc, qtArgv);
+    const TerminationListener termination;
 
     // The title names the application on the desktop (and in X11's WM_CLASS);
     // the display name stays unset, as Qt would add it to every caption.
@@ -62,10 +86,17 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
         return 1;
     }
 
+    // A signal taken while a box of the creation step was open.
+    if (termination.endRequested())
+        return 0;
+
     // Shown and made the active window, also where no window manager would
     // give it the keyboard: the first focus then goes to its first control.
+    // A Wayland compositor gives the keyboard to a new window itself and
+    // refuses a client's request for it.
     mainWindow->show();
-    mainWindow->activateWindow();
+    if (QGuiApplication::platformName() != u"wayland")
+        mainWindow->activateWindow();
     return application.exec();
 }
 

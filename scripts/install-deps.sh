@@ -17,6 +17,9 @@ packages=(
     # the screen reader test: Debian's python3 with pyatspi and the accessibility
     # bus (its private session bus comes from dbus-daemon, below)
     python3-pyatspi at-spi2-core
+    # the Wayland runs of the end-to-end tests: Qt's Wayland platform and a
+    # headless compositor
+    qt6-wayland weston
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
     # benchmarks; the start-up benchmark runs on a private session bus;

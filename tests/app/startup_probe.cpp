@@ -5,6 +5,17 @@
 //   fail            the main window cannot be made
 //   run             the real main window: a failing read, then close
 //   create-fails    the creation handler fails, then the window is used
+//   wait            the real main window, left open: reports "ready=window"
+//                   once it is on the screen
+//   box-open        the real main window with the error box of a failing
+//                   read left open: reports "ready=box" once the box is up
+//   create-box-open the creation handler fails, and its error box is left
+//                   open: reports "ready=box" (and "window.shown" if the
+//                   window comes up after all)
+//   fail-box-open   the main window cannot be made, and the start-up
+//                   failure box is left open: reports "ready=box"
+//
+// The last three wait for the program to be ended from outside.
 #include "app/form1.h"
 #include "app/startup.h"
 #include "lines/exceptions.h"
@@ -69,6 +80,21 @@ void reportWindow(QWidget &window)
     report("app.name", QCoreApplication::applicationName());
 }
 
+// Reports "ready=box" once a message box is up and left open.
+void reportOpenBox()
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        poll->stop();
+        report("box.caption", box->windowTitle());
+        report("ready", u"box"_qs);
+    });
+    poll->start(5);
+}
+
 std::unique_ptr<QWidget> failToCreate()
 {
     answerBoxes();
@@ -100,6 +126,43 @@ std::unique_ptr<QWidget> createFailsThenRun()
     return form;
 }
 
+std::unique_ptr<QWidget> runAndWait()
+{
+    std::unique_ptr<TForm1> form = createForm1();
+    TForm1 *window = form.get();
+    whenShown(window, [window] {
+        reportWindow(*window);
+        report("ready", u"window"_qs);
+    });
+    return form;
+}
+
+std::unique_ptr<QWidget> runWithBoxOpen()
+{
+    std::unique_ptr<TForm1> form = createForm1();
+    TForm1 *window = form.get();
+    whenShown(window, [window] {
+        reportWindow(*window);
+        reportOpenBox();
+        QTest::mouseClick(window->btnRead, Qt::LeftButton); // no zorvi.txt here
+    });
+    return form;
+}
+
+std::unique_ptr<QWidget> createFailsWithBoxOpen()
+{
+    reportOpenBox();
+    std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
+    whenShown(form.get(), [] { report("window.shown", u"yes"_qs); });
+    return form;
+}
+
+std::unique_ptr<QWidget> failWithBoxOpen()
+{
+    reportOpenBox();
+    throw EInOutError::fromCode(InOutCode::FileNotFound);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,6 +174,15 @@ int main(int argc, char **argv)
         return runApplication(argc, argv, runAndClose);
     if (std::strcmp(mode, "create-fails") == 0)
         return runApplication(argc, argv, createFailsThenRun);
-    std::fprintf(stderr, "usage: %s fail|run|create-fails\n", argv[0]);
+    if (std::strcmp(mode, "wait") == 0)
+        return runApplication(argc, argv, runAndWait);
+    if (std::strcmp(mode, "box-open") == 0)
+        return runApplication(argc, argv, runWithBoxOpen);
+    if (std::strcmp(mode, "create-box-open") == 0)
+        return runApplication(argc, argv, createFailsWithBoxOpen);
+    if (std::strcmp(mode, "fail-box-open") == 0)
+        return runApplication(argc, argv, failWithBoxOpen);
+    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open\n",
+                 argv[0]);
     return 2;
 }

@@ -1,6 +1,8 @@
 // The real start-up code, run in a program of its own: the title from the
 // executable's name, the window's outer bounds with a frame, the exit codes,
-// and the box for a start-up failure.
+// the box for a start-up failure, the end by a signal and a display that
+// cannot be opened.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMap>
 #include <QProcess>
@@ -8,44 +10,102 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kTimeoutMs = 120000;
+
 struct ProbeRun {
     int exitCode = -1;
     QMap<QString, QStringList> reports;
+    QByteArray errors;
 
     QString value(const QString &key) const { return reports.value(key).value(0); }
 };
 
-// Runs the probe in an empty directory (so "zorvi.txt" is missing) on the
-// offscreen platform with its default frame of 2 pixels around windows. The
-// extra arguments are options Qt would obey if it saw them.
-ProbeRun runProbe(const QString &mode)
+void readReports(const QByteArray &output, ProbeRun &run)
 {
-    ProbeRun run;
-    QTemporaryDir dir;
-    QProcess probe;
-    probe.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe.start(QStringLiteral(STARTUP_PROBE),
-                {mode, u"-reverse"_s, u"-platform"_s, u"no-such-platform"_s});
-    if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit) {
-        probe.kill();
-        probe.waitForFinished();
-        return run;
-    }
-    run.exitCode = probe.exitCode();
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
+    const QStringList lines = QString::fromUtf8(output).split(u'\n');
     for (const QString &line : lines) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals > 0)
             run.reports[line.left(equals)] << line.mid(equals + 1);
     }
+}
+
+// Environment variables for a probe run; an empty value unsets the variable.
+using Settings = QList<std::pair<QString, QString>>;
+
+QProcessEnvironment probeEnvironment(const Settings &settings)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    for (const auto &[name, value] : settings) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    return environment;
+}
+
+// Starts the probe in mode, waits for its "ready" report, sends it the signal
+// and waits for its end. The exit code stays -1 if it crashed, was killed by
+// the signal, or did not end in time.
+ProbeRun signalProbe(const QString &mode, int signalNumber)
+{
+    ProbeRun run;
+    QTemporaryDir dir;
+    QProcess probe;
+    probe.setWorkingDirectory(dir.path());
+    probe.setProcessEnvironment(probeEnvironment({}));
+    probe.start(QStringLiteral(STARTUP_PROBE), {mode});
+    QByteArray output;
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (!output.contains("\nready=") && !output.startsWith("ready=")
+           && probe.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        probe.waitForReadyRead(100);
+        output += probe.readAllStandardOutput();
+    }
+    if (probe.state() == QProcess::Running)
+        ::kill(pid_t(probe.processId()), signalNumber);
+    const bool ended = probe.waitForFinished(kTimeoutMs);
+    output += probe.readAllStandardOutput();
+    readReports(output, run);
+    run.errors = probe.readAllStandardError();
+    if (!ended) {
+        probe.kill();
+        probe.waitForFinished();
+        return run;
+    }
+    if (probe.exitStatus() == QProcess::NormalExit)
+        run.exitCode = probe.exitCode();
+    return run;
+}
+
+// Runs the probe in an empty directory (so "zorvi.txt" is missing) on the
+// offscreen platform with its default frame of 2 pixels around windows. The
+// extra arguments are options Qt would obey if it saw them.
+ProbeRun runProbe(const QString &mode, const Settings &settings = {})
+{
+    ProbeRun run;
+    QTemporaryDir dir;
+    QProcess probe;
+    probe.setWorkingDirectory(dir.path());
+    probe.setProcessEnvironment(probeEnvironment(settings));
+    probe.start(QStringLiteral(STARTUP_PROBE),
+                {mode, u"-reverse"_s, u"-platform"_s, u"no-such-platform"_s});
+    if (!probe.waitForFinished(kTimeoutMs) || probe.exitStatus() != QProcess::NormalExit) {
+        probe.kill();
+        probe.waitForFinished();
+        return run;
+    }
+    run.exitCode = probe.exitCode();
+    readReports(probe.readAllStandardOutput(), run);
+    run.errors = probe.readAllStandardError();
     return run;
 }
 
@@ -58,6 +118,10 @@ private slots:
     void failedStartShowsTheStartupFailureBox();
     void ordinaryRunEndsWithZero();
     void creationFailureComesBeforeTheWindow();
+    void endedFromOutside_data();
+    void endedFromOutside();
+    void noDisplayToOpen_data();
+    void noDisplayToOpen();
 };
 
 void TestStartup::failedStartShowsTheStartupFailureBox()
@@ -107,6 +171,87 @@ void TestStartup::creationFailureComesBeforeTheWindow()
     QCOMPARE(run.reports.value(u"box.text"_s), QStringList{u"Creation failed."_s});
     QCOMPARE(run.value(u"box.mainWindowVisible"_s), u"no"_s);
     QCOMPARE(run.value(u"window.shown"_s), u"yes"_s);
+}
+
+void TestStartup::endedFromOutside_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+
+    for (const auto &[name, number] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP},
+                                       std::pair{"SIGINT", SIGINT}}) {
+        QTest::addRow("%s, window open", name) << u"wait"_s << number << 0;
+        QTest::addRow("%s, error box open", name) << u"box-open"_s << number << 0;
+    }
+    // The creation handler's box comes before the window: the window is
+    // then never shown.
+    QTest::newRow("SIGTERM, creation's error box open") << u"create-box-open"_s << SIGTERM << 0;
+    // A failed start-up keeps its exit code.
+    QTest::newRow("SIGTERM, start-up failure box open") << u"fail-box-open"_s << SIGTERM << 1;
+}
+
+// A logout, a service stop or Ctrl+C ends the program as closing its window
+// does: the open box goes away, no crash, and the usual exit code.
+void TestStartup::endedFromOutside()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+
+    const ProbeRun run = signalProbe(mode, signalNumber);
+    QVERIFY2(run.reports.contains(u"ready"_s),
+             qPrintable(u"the probe never got ready: "_s + QString::fromLocal8Bit(run.errors)));
+    QVERIFY2(run.exitCode == exitCode,
+             qPrintable(u"exit code %1 (-1: killed, crashed or hung); it said: %2"_s
+                            .arg(run.exitCode)
+                            .arg(QString::fromLocal8Bit(run.errors))));
+    QVERIFY(!run.reports.contains(u"window.shown"_s));
+}
+
+void TestStartup::noDisplayToOpen_data()
+{
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QByteArray>("message");
+
+    // No X server listens on display 9999, and no Wayland compositor on a
+    // socket of these names.
+    const QString runtimeDir = QDir::tempPath();
+    QTest::newRow("no X display")
+        << Settings{{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, u":9999"_s},
+                    {u"WAYLAND_DISPLAY"_s, {}}}
+        << QByteArray("zorvi: cannot open display \":9999\"\n");
+    QTest::newRow("X chosen, no X display")
+        << Settings{{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, u":9999.0"_s},
+                    {u"WAYLAND_DISPLAY"_s, {}}}
+        << QByteArray("zorvi: cannot open display \":9999.0\"\n");
+    QTest::newRow("no display set")
+        << Settings{{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, {}}, {u"WAYLAND_DISPLAY"_s, {}}}
+        << QByteArray("zorvi: cannot open an X display: DISPLAY is not set\n");
+    QTest::newRow("neither X nor Wayland opens")
+        << Settings{{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, u":9999"_s},
+                    {u"WAYLAND_DISPLAY"_s, u"no-such-compositor"_s},
+                    {u"XDG_RUNTIME_DIR"_s, runtimeDir}}
+        << QByteArray("zorvi: cannot open display \":9999\"; "
+                      "cannot open Wayland display \"no-such-compositor\"\n");
+    QTest::newRow("Wayland chosen, no compositor")
+        << Settings{{u"QT_QPA_PLATFORM"_s, u"wayland"_s}, {u"DISPLAY"_s, u":9999"_s},
+                    {u"WAYLAND_DISPLAY"_s, u"no-such-compositor"_s},
+                    {u"XDG_RUNTIME_DIR"_s, runtimeDir}}
+        << QByteArray("zorvi: cannot open Wayland display \"no-such-compositor\"\n");
+}
+
+// Without a display Qt would abort; the program says which display it could
+// not open and ends with 1, before anything else happens.
+void TestStartup::noDisplayToOpen()
+{
+    QFETCH(Settings, settings);
+    QFETCH(QByteArray, message);
+
+    const ProbeRun run = runProbe(u"run"_s, settings);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errors, message);
+    QVERIFY(run.reports.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
