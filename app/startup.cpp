@@ -6,6 +6,7 @@
 #include "app/startupfailure.h"
 #include "app/terminationsignals.h"
 #include "app/title.h"
+#include "app/waylandtitlebar.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -67,6 +68,9 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
     char *qtArgv[] = {programName.data(), nullptr};
     ZorviApplication application(qtArgc, qtArgv);
     const TerminationListener termination;
+    const bool onWayland = QGuiApplication::platformName().startsWith(u"wayland");
+    if (onWayland)
+        application.installEventFilter(new WaylandTitleBarFit(&application));
 
     // The title names the application on the desktop (and in X11's WM_CLASS);
     // the display name stays unset, as Qt would add it to every caption.
@@ -95,7 +99,7 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
     // A Wayland compositor gives the keyboard to a new window itself and
     // refuses a client's request for it.
     mainWindow->show();
-    if (QGuiApplication::platformName() != u"wayland")
+    if (!onWayland)
         mainWindow->activateWindow();
     return application.exec();
 }
