@@ -1,0 +1,312 @@
+// The real zorvi in a Wayland session: a headless weston of the test's own,
+// which also reports, through its debug interface, the windows it shows
+// (their titles and outer bounds) and the protocol its clients speak.
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+// A child process that dies with the test (see tst_e2e).
+class Child {
+public:
+    Child(const QString &program, const QStringList &arguments,
+          const QProcessEnvironment &environment, const QString &workingDirectory = {})
+    {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setProcessEnvironment(environment);
+        if (!workingDirectory.isEmpty())
+            process_.setWorkingDirectory(workingDirectory);
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process_.start();
+    }
+    ~Child()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    QProcess &process() { return process_; }
+    bool started() { return process_.waitForStarted(kTimeoutMs); }
+
+    // Sends the signal and waits for the end: the exit code, or nothing if
+    // it crashed, died of the signal or still runs.
+    std::optional<int> endWith(int signalNumber)
+    {
+        if (process_.state() == QProcess::Running)
+            ::kill(pid_t(process_.processId()), signalNumber);
+        if (!process_.waitForFinished(kTimeoutMs) || process_.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return process_.exitCode();
+    }
+
+    // Waits until the standard output holds a whole line starting with
+    // prefix (any line, for an empty prefix).
+    bool waitForOutputLine(const QByteArray &prefix)
+    {
+        const QDeadlineTimer deadline(kTimeoutMs);
+        while (!deadline.hasExpired()) {
+            output_ += process_.readAllStandardOutput();
+            QList<QByteArray> lines = output_.split('\n');
+            lines.removeLast(); // not ended yet
+            for (const QByteArray &line : lines)
+                if (line.startsWith(prefix))
+                    return true;
+            if (process_.state() != QProcess::Running)
+                return false;
+            process_.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    QByteArray output()
+    {
+        output_ += process_.readAllStandardOutput();
+        return output_;
+    }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+// A window as the compositor shows it: its title and outer bounds.
+struct ShownWindow {
+    QString title;
+    QString program;
+    QRect bounds;
+};
+
+} // namespace
+
+class TestWayland : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void startsOnWaylandAndEndsOnSigterm();
+    void errorBoxBelongsToTheWindow();
+    void withAnXDisplayRunsOnX11();
+
+private:
+    QProcessEnvironment waylandOnly() const;
+    QList<ShownWindow> shownWindows();
+    std::optional<ShownWindow> waitForShownWindow(const QString &title, const QString &program);
+
+    QTemporaryDir runtimeDir_;
+    QString socketName_;
+    std::unique_ptr<Child> weston_;
+};
+
+void TestWayland::initTestCase()
+{
+    for (const char *needed : {"weston", "weston-debug", "Xvfb", "xdotool"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(needed)).isEmpty(),
+                 qPrintable(u"%1 is not installed (scripts/install-deps.sh installs it)"_s
+                                .arg(QString::fromLatin1(needed))));
+    QVERIFY(runtimeDir_.isValid());
+    QVERIFY(QFile::setPermissions(runtimeDir_.path(), QFile::ReadOwner | QFile::WriteOwner
+                                                          | QFile::ExeOwner));
+
+    // A socket name of its own, so that no session of the machine is touched.
+    socketName_ = u"zorvi-test-%1"_s.arg(QCoreApplication::applicationPid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_.path());
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"DISPLAY"_s);
+    weston_ = std::make_unique<Child>(
+        u"weston"_s,
+        QStringList{u"--backend=headless-backend.so"_s, u"--socket="_s + socketName_,
+                    u"--width=1280"_s, u"--height=1024"_s, u"--idle-time=0"_s, u"--debug"_s},
+        environment);
+    QVERIFY2(weston_->started(), "weston did not start");
+
+    // Ready once its desktop shell is up: the shell's background shows in
+    // the scene.
+    const QDeadlineTimer deadline(kTimeoutMs);
+    bool ready = false;
+    while (!ready && !deadline.hasExpired() && weston_->process().state() == QProcess::Running) {
+        for (const ShownWindow &window : shownWindows())
+            ready = ready || window.title == u"background"_s;
+        if (!ready)
+            QThread::msleep(50);
+    }
+    QVERIFY2(ready, qPrintable(u"weston did not come up: "_s
+                               + QString::fromLocal8Bit(
+                                   weston_->process().readAllStandardError().right(2000))));
+}
+
+void TestWayland::cleanupTestCase()
+{
+    weston_.reset();
+}
+
+// A Wayland session without an X display, where nothing of the user's
+// chooses a platform.
+QProcessEnvironment TestWayland::waylandOnly() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_.path());
+    environment.insert(u"WAYLAND_DISPLAY"_s, socketName_);
+    environment.insert(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    return environment;
+}
+
+// The windows in weston's scene, from its scene-graph report: a line such as
+//   View 1 (role xdg_toplevel, PID 42, surface ID 7, top-level window 'Form1' of zorvi, 0x...):
+// followed by
+//   position: (105, 147) -> (1033, 627)
+// The shell's own surfaces are named "background for output ..." and so on.
+QList<ShownWindow> TestWayland::shownWindows()
+{
+    QProcessEnvironment environment = waylandOnly();
+    Child dump(u"weston-debug"_s, {u"scene-graph"_s}, environment);
+    if (!dump.started() || !dump.process().waitForFinished(kTimeoutMs))
+        return {};
+    static const QRegularExpression view(
+        uR"re(View \d+ \(role [^,]*, PID \d+, surface ID \d+, (?:top-level window '(.*)' of (.*)|(\w+).*), 0x[0-9a-f]+\):\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))re"_s);
+    QList<ShownWindow> windows;
+    const QString scene = QString::fromUtf8(dump.process().readAllStandardOutput());
+    for (const QRegularExpressionMatch &match : view.globalMatch(scene)) {
+        const QPoint topLeft(match.captured(4).toInt(), match.captured(5).toInt());
+        const QPoint end(match.captured(6).toInt(), match.captured(7).toInt());
+        windows << ShownWindow{match.captured(1).isEmpty() ? match.captured(3) : match.captured(1),
+                               match.captured(2), QRect(topLeft, end - QPoint(1, 1))};
+    }
+    return windows;
+}
+
+std::optional<ShownWindow> TestWayland::waitForShownWindow(const QString &title,
+                                                           const QString &program)
+{
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const ShownWindow &window : shownWindows())
+            if (window.title == title && window.program == program)
+                return window;
+        QThread::msleep(50);
+    }
+    return std::nullopt;
+}
+
+// The program starts on Wayland, the compositor shows "Form1" with the
+// stored outer size (title bar included), nothing is printed at start, and
+// SIGTERM (a logout) ends it as a close does.
+void TestWayland::startsOnWaylandAndEndsOnSigterm()
+{
+    QTemporaryDir folder;
+    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, waylandOnly(), folder.path());
+    QVERIFY(zorvi.started());
+    const std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, u"zorvi"_s);
+    QVERIFY2(window, qPrintable(u"weston shows no Form1; zorvi said: "_s
+                                + QString::fromLocal8Bit(zorvi.process().readAllStandardError())));
+    QCOMPARE(window->bounds.size(), QSize(928, 480));
+
+    QCOMPARE(QString::fromLocal8Bit(zorvi.process().readAllStandardError()), QString());
+    QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
+}
+
+// The error box of a failing read is a window of its own whose parent is the
+// main window, as the protocol says it to the compositor (which then keeps
+// it above that window), with the whole title; SIGTERM with the box open
+// ends the program with 0. The probe drives the real start-up code and
+// leaves the box open.
+void TestWayland::errorBoxBelongsToTheWindow()
+{
+    Child protocol(u"weston-debug"_s, {u"proto"_s}, waylandOnly());
+    QVERIFY(protocol.started());
+
+    QTemporaryDir folder; // no zorvi.txt in it
+    Child probe(QStringLiteral(STARTUP_PROBE), {u"box-open"_s}, waylandOnly(), folder.path());
+    QVERIFY(probe.started());
+    QVERIFY2(probe.waitForOutputLine("ready=box"),
+             qPrintable(QString::fromLocal8Bit(probe.process().readAllStandardError())));
+    QVERIFY(probe.output().contains("\nwindow.frame=232,362 928x480\n"));
+    QVERIFY(waitForShownWindow(u"Startupprobe"_s, u"StartupProbe"_s));
+
+    // Each client's toplevel windows by their titles, and which window each
+    // one names as its parent.
+    static const QRegularExpression titleRequest(
+        uR"re(client (0x[0-9a-f]+) rq xdg_toplevel@(\d+)\.set_title\("(.*)"\))re"_s);
+    static const QRegularExpression parentRequest(
+        uR"re(client (0x[0-9a-f]+) rq xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\))re"_s);
+    const QDeadlineTimer deadline(kTimeoutMs);
+    bool boxOverWindow = false;
+    QString seen;
+    while (!boxOverWindow && !deadline.hasExpired()) {
+        protocol.process().waitForReadyRead(100);
+        seen += QString::fromUtf8(protocol.process().readAllStandardOutput());
+        QMap<QString, QString> titles; // "client@toplevel" -> title
+        for (const QRegularExpressionMatch &match : titleRequest.globalMatch(seen))
+            titles[match.captured(1) + u'@' + match.captured(2)] = match.captured(3);
+        for (const QRegularExpressionMatch &match : parentRequest.globalMatch(seen)) {
+            const QString client = match.captured(1);
+            boxOverWindow = boxOverWindow
+                            || (titles.value(client + u'@' + match.captured(2)) == u"Startupprobe"_s
+                                && titles.value(client + u'@' + match.captured(3)) == u"Form1"_s);
+        }
+    }
+    QVERIFY2(boxOverWindow, "the error box does not name the main window as its parent");
+
+    QCOMPARE(probe.endWith(SIGTERM), std::optional<int>(0));
+}
+
+// With an X display and a Wayland compositor both at hand, and the session
+// saying Wayland, the program runs on X11: its window appears on the X
+// server and not in the compositor.
+void TestWayland::withAnXDisplayRunsOnX11()
+{
+    Child xvfb(u"Xvfb"_s,
+               {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s,
+                u"tcp"_s},
+               QProcessEnvironment::systemEnvironment());
+    QVERIFY(xvfb.started());
+    QVERIFY2(xvfb.waitForOutputLine(""), "Xvfb gave no display");
+    const QString display = u":"_s + QString::fromLatin1(xvfb.output().trimmed());
+    QVERIFY(display.size() > 1);
+
+    QProcessEnvironment environment = waylandOnly();
+    environment.insert(u"DISPLAY"_s, display);
+    QTemporaryDir folder;
+    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    QVERIFY(zorvi.started());
+
+    Child search(u"xdotool"_s,
+                 {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Form1$"_s},
+                 environment);
+    QVERIFY(search.started());
+    QVERIFY2(search.process().waitForFinished(kTimeoutMs) && search.process().exitCode() == 0,
+             qPrintable(u"no Form1 on the X server; zorvi said: "_s
+                        + QString::fromLocal8Bit(zorvi.process().readAllStandardError())));
+    for (const ShownWindow &window : shownWindows())
+        QVERIFY2(window.program != u"zorvi"_s, "zorvi shows a window in the Wayland compositor");
+
+    QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
+}
+
+QTEST_GUILESS_MAIN(TestWayland)
+#include "tst_e2e_wayland.moc"
