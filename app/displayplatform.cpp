@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -123,13 +124,31 @@ Decision decide(const Surroundings &surroundings)
 
 namespace {
 
-bool x11DisplayOpens(const std::string &display)
-{
-    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
-    const bool opens = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opens;
-}
+// The last X connection that opened, closed when the surroundings go.
+class HeldX11Connection {
+public:
+    HeldX11Connection() = default;
+    HeldX11Connection(const HeldX11Connection &) = delete;
+    HeldX11Connection &operator=(const HeldX11Connection &) = delete;
+    ~HeldX11Connection() { close(); }
+
+    bool open(const std::string &display)
+    {
+        close();
+        connection_ = xcb_connect(display.c_str(), nullptr);
+        return xcb_connection_has_error(connection_) == 0;
+    }
+
+private:
+    void close()
+    {
+        if (connection_)
+            xcb_disconnect(connection_);
+        connection_ = nullptr;
+    }
+
+    xcb_connection_t *connection_ = nullptr;
+};
 
 bool waylandDisplayOpens(const std::string &display)
 {
@@ -161,12 +180,13 @@ bool waylandDisplayOpens(const std::string &display)
 
 Surroundings systemSurroundings()
 {
+    auto held = std::make_shared<HeldX11Connection>();
     return {
         [](const char *name) -> std::optional<std::string> {
             const char *value = std::getenv(name);
             return value ? std::optional<std::string>(value) : std::nullopt;
         },
-        x11DisplayOpens,
+        [held](const std::string &display) { return held->open(display); },
         waylandDisplayOpens,
     };
 }

@@ -39,6 +39,11 @@ Decision decide(const Surroundings &surroundings);
 
 // The process's environment, xcb_connect for X11, and for Wayland a
 // connection to the socket that libwayland would connect to.
+//
+// An X connection that opens stays open as long as the returned object (or
+// a copy of it) lives: an X server whose last client leaves resets itself
+// and refuses connections meanwhile, so start-up keeps it until Qt has its
+// own.
 Surroundings systemSurroundings();
 
 } // namespace displayplatform

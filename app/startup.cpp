@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,10 +42,9 @@ std::uint32_t creationStepPosition()
 
 // Chooses the window system before Qt starts; false, after one line on
 // stderr, when there is no display to open.
-bool chooseDisplayPlatform()
+bool chooseDisplayPlatform(const displayplatform::Surroundings &surroundings)
 {
-    const displayplatform::Decision decision =
-        displayplatform::decide(displayplatform::systemSurroundings());
+    const displayplatform::Decision decision = displayplatform::decide(surroundings);
     if (!decision.failure.empty()) {
         std::fprintf(stderr, "%s\n", decision.failure.c_str());
         return false;
@@ -58,7 +58,9 @@ bool chooseDisplayPlatform()
 
 int runApplication(int argc, char **argv, const MainWindowFactory &createMainWindow)
 {
-    if (!chooseDisplayPlatform())
+    // Holds the X connection it opened until Qt has connected.
+    std::optional<displayplatform::Surroundings> surroundings = displayplatform::systemSurroundings();
+    if (!chooseDisplayPlatform(*surroundings))
         return 1;
     terminationsignals::install();
 
@@ -67,6 +69,7 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
     int qtArgc = 1;
     char *qtArgv[] = {programName.data(), nullptr};
     ZorviApplication application(qtArgc, qtArgv);
+    surroundings.reset();
     const TerminationListener termination;
     const bool onWayland = QGuiApplication::platformName().startsWith(u"wayland");
     if (onWayland)
