@@ -10,7 +10,8 @@ packages=(
     fonts-dejavu-core
     # the end-to-end tests and the start-up benchmark: a real X server and tools
     xvfb xauth xfonts-base xdotool xclip x11-utils time
-    # ...and the X protocol library they talk to it with (closing windows, watching for mapping)
+    # ...and the X protocol library they talk to it with (closing windows, watching
+    # for mapping); the program itself tries the X display with it at start
     libxcb1-dev pkg-config
     # ...X resources (Xft.dpi) and a window manager for the second end-to-end run
     x11-xserver-utils openbox
