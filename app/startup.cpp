@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/application.h"
+#include "app/desktopidentity.h"
 #include "app/displayplatform.h"
 #include "app/form1.h"
 #include "app/startupfailure.h"
@@ -9,7 +10,6 @@
 #include "app/waylandtitlebar.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 
 #include <dlfcn.h>
 
@@ -79,7 +79,7 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
     // the display name stays unset, as Qt would add it to every caption.
     title::setCurrent(title::fromExecutablePath(QCoreApplication::applicationFilePath()));
     QCoreApplication::setApplicationName(title::current());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zorvi-32.png")));
+    desktopidentity::apply();
 
     std::unique_ptr<QWidget> mainWindow;
     std::exception_ptr failure;

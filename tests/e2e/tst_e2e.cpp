@@ -17,9 +17,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <poll.h>
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -184,6 +188,7 @@ private slots:
     void scaleSettings_data();
     void scaleSettings();
     void failedStartShowsApplicationError();
+    void startupNotificationEndsAndIconHasSizes();
 
 private:
     ToolRun tool(const QString &program, const QStringList &arguments, int timeoutMs = kTimeoutMs);
@@ -197,6 +202,7 @@ private:
     QRect frameGeometry(const QString &window);
     Pixels windowPixels(const QString &window);
     QRect drawnReadButton(const QString &window);
+    QByteArray waitForStartupMessage(xcb_connection_t *connection);
 
     QTemporaryDir runtimeDir_;
     std::unique_ptr<Child> xvfb_;
@@ -487,6 +493,94 @@ void TestEndToEnd::failedStartShowsApplicationError()
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
     QVERIFY2(failing.finished(), "the program still runs after the box was dismissed");
     QVERIFY2(failing.endedWith(1), qPrintable(failing.howItEnded()));
+}
+
+// Started from a launcher (DESKTOP_STARTUP_ID set), the program tells the
+// desktop that its start-up is complete, so the busy cursor ends; and its
+// window carries the icon in several sizes for panels at any scale.
+void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
+{
+    // Start-up messages are client messages to the root window, sent to
+    // everyone who listens for its property changes.
+    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    QVERIFY(!xcb_connection_has_error(connection));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+
+    const QString startupId = u"zorvi-e2e-launch_TIME0"_s;
+    QProcessEnvironment environment = environment_;
+    environment.insert(u"DESKTOP_STARTUP_ID"_s, startupId);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    QVERIFY2(zorvi.started(), "zorvi did not start");
+
+    const QByteArray message = waitForStartupMessage(connection);
+    QCOMPARE(message, "remove: ID=" + startupId.toLatin1());
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
+                                           + lastLines(zorvi.process().readAllStandardError())));
+
+    const ToolRun icon = tool(u"xprop"_s, {u"-id"_s, window, u"_NET_WM_ICON"_s});
+    QVERIFY(icon.finished && icon.exitCode == 0);
+    static const QRegularExpression heading(u"Icon \\((\\d+) x (\\d+)\\)"_s);
+    QList<int> sides;
+    for (const QRegularExpressionMatch &match : heading.globalMatch(QString::fromLatin1(icon.output))) {
+        QCOMPARE(match.captured(1), match.captured(2));
+        sides.append(match.captured(1).toInt());
+    }
+    for (int side : {16, 32, 64})
+        QVERIFY2(sides.contains(side),
+                 qPrintable(u"no %1 px icon on the window, only: %2"_s.arg(side).arg(
+                     QString::fromLatin1(icon.output.left(200)))));
+
+    QVERIFY(closeWindow(window));
+    QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
+    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+}
+
+// The first complete start-up message on the root window: a text sent in
+// 20-byte pieces, the first of type _NET_STARTUP_INFO_BEGIN and the rest of
+// type _NET_STARTUP_INFO, ended by a NUL byte. Empty if none comes in time.
+QByteArray TestEndToEnd::waitForStartupMessage(xcb_connection_t *connection)
+{
+    const xcb_atom_t begin = x11::internAtom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = x11::internAtom(connection, "_NET_STARTUP_INFO");
+
+    QByteArray text;
+    bool started = false;
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (!deadline.hasExpired()) {
+        xcb_generic_event_t *event = xcb_poll_for_event(connection);
+        if (!event) {
+            if (xcb_connection_has_error(connection))
+                return {};
+            pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
+            ::poll(&wait, 1, int(qMin<qint64>(deadline.remainingTime(), 1000)));
+            continue;
+        }
+        const auto release = qScopeGuard([event] { std::free(event); });
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            continue;
+        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (message->format != 8)
+            continue;
+        if (message->type == begin) {
+            text.clear();
+            started = true;
+        } else if (message->type != more || !started) {
+            continue;
+        }
+        for (uint8_t byte : message->data.data8) {
+            if (byte == 0)
+                return text;
+            text.append(char(byte));
+        }
+    }
+    return {};
 }
 
 ToolRun TestEndToEnd::tool(const QString &program, const QStringList &arguments, int timeoutMs)
