@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
+    # the icon's PNGs, rendered from its SVG at build time; the compressed manual page
+    librsvg2-bin gzip
     # a font for the window (the offscreen platform draws with it too)
     fonts-dejavu-core
     # the end-to-end tests and the start-up benchmark: a real X server and tools
@@ -28,8 +30,9 @@ packages=(
     libbenchmark-dev dbus-daemon heaptrack
     # the reader's fuzzer: clang with libFuzzer and its sanitizers
     clang-14 libclang-rt-14-dev
-    # install checks and the Debian package
-    desktop-file-utils dpkg-dev file
+    # install checks and the Debian package: the desktop entry, the AppStream
+    # metainfo, the manual page's rendering, hardening-check and lintian
+    desktop-file-utils dpkg-dev file appstream man-db groff-base devscripts lintian
 )
 
 missing=()
