@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/busypointer.h"
 #include "lines/linestore.h"
 #include "lines/textfile.h"
 #include "lineview/richedit.h"
@@ -36,7 +37,9 @@ public:
     void runCreateHandler();
 
 private:
-    TextFile dataFile;
+    // Declared before dataFile, which reads through it.
+    BusyWhenLongFileSystem dataFileSystem;
+    TextFile dataFile{TextFile::kDefaultBufferSize, dataFileSystem};
     LineCount lineCount = 0;
     arrstr lineArr;
 

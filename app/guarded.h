@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/busypointer.h"
 #include "app/errordisplay.h"
 
 #include <exception>
@@ -11,20 +10,19 @@ class QWidget;
 // Wraps a handler of the window owner that Qt calls (a click, the window's
 // creation) so that no exception unwinds into Qt's frames: a failure ends the
 // handler and is shown by the error display over owner, and the caller goes
-// on. While the handler runs, the pointer shows that the program is busy.
+// on.
 template <class Handler>
 auto guarded(QWidget *owner, Handler handler)
 {
     return [owner, handler = std::move(handler)]() noexcept {
         std::exception_ptr failure;
         try {
-            const BusyPointer busy;
             handler();
         } catch (...) {
             failure = std::current_exception();
         }
         // Shown outside the catch block, as the box runs an event loop of its
-        // own, and with the ordinary pointer back.
+        // own.
         if (failure)
             errordisplay::show(failure, owner);
     };

@@ -1,8 +1,9 @@
 // What the busy pointer adds to a click on "Read" with a five-line zorvi.txt:
-// the read alone, the read under the busy pointer, and the whole guarded
-// handler (busy pointer, read, no box), each with the main window shown. Run
-// it on a real X server, where setting the pointer is a request to the
-// server; on the offscreen platform it costs next to nothing.
+// the read alone, the read through the file system that shows the pointer
+// once a read runs long, the same with the pointer set around every read (the
+// cost a pointer shown at once would have), and the whole guarded handler, each
+// with the main window shown. Run it on a real X server, where setting the
+// pointer is a request to the server.
 
 #include "app/application.h"
 #include "app/busypointer.h"
@@ -20,12 +21,22 @@
 namespace {
 
 struct Store {
-    TextFile file;
+    BusyWhenLongFileSystem fileSystem;
+    TextFile file{TextFile::kDefaultBufferSize, fileSystem};
     arrstr lines;
     LineCount count = 0;
 };
 
 void readLines(benchmark::State &state)
+{
+    TextFile file;
+    arrstr lines;
+    LineCount count = 0;
+    for (auto _ : state)
+        ReadLines(file, lines, count);
+}
+
+void readLinesBusyWhenLong(benchmark::State &state)
 {
     Store store;
     for (auto _ : state)
@@ -52,6 +63,7 @@ void guardedReadHandler(benchmark::State &state)
 } // namespace
 
 BENCHMARK(readLines);
+BENCHMARK(readLinesBusyWhenLong);
 BENCHMARK(readLinesUnderBusyPointer);
 BENCHMARK(guardedReadHandler);
 

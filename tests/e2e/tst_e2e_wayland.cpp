@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTimeoutMs = 20000;
+// The programs name themselves to the compositor by the desktop entry's id.
+const QString kAppId = QStringLiteral(ZORVI_APP_ID);
 
 // A child process that dies with the test (see tst_e2e).
 class Child {
@@ -221,7 +223,7 @@ void TestWayland::startsOnWaylandAndEndsOnSigterm()
     QTemporaryDir folder;
     Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, waylandOnly(), folder.path());
     QVERIFY(zorvi.started());
-    const std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, u"zorvi"_s);
+    const std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, kAppId);
     QVERIFY2(window, qPrintable(u"weston shows no Form1; zorvi said: "_s
                                 + QString::fromLocal8Bit(zorvi.process().readAllStandardError())));
     QCOMPARE(window->bounds.size(), QSize(928, 480));
@@ -246,7 +248,7 @@ void TestWayland::errorBoxBelongsToTheWindow()
     QVERIFY2(probe.waitForOutputLine("ready=box"),
              qPrintable(QString::fromLocal8Bit(probe.process().readAllStandardError())));
     QVERIFY(probe.output().contains("\nwindow.frame=232,362 928x480\n"));
-    QVERIFY(waitForShownWindow(u"Startupprobe"_s, u"StartupProbe"_s));
+    QVERIFY(waitForShownWindow(u"Startupprobe"_s, kAppId));
 
     // Each client's toplevel windows by their titles, and which window each
     // one names as its parent.
@@ -303,7 +305,7 @@ void TestWayland::withAnXDisplayRunsOnX11()
              qPrintable(u"no Form1 on the X server; zorvi said: "_s
                         + QString::fromLocal8Bit(zorvi.process().readAllStandardError())));
     for (const ShownWindow &window : shownWindows())
-        QVERIFY2(window.program != u"zorvi"_s, "zorvi shows a window in the Wayland compositor");
+        QVERIFY2(window.program != kAppId, "zorvi shows a window in the Wayland compositor");
 
     QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
 }
