@@ -3,6 +3,7 @@
 // program shows read back through the clipboard with xclip and from the
 // screen's pixels. With ZORVI_E2E_WINDOW_MANAGER set to a window manager's
 // program (openbox), the same runs happen under that window manager.
+#include "tests/support/childprocess.h"
 #include "tests/support/x11close.h"
 
 #include <QDeadlineTimer>
@@ -20,7 +21,6 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
-#include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -34,65 +34,6 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
-// A child process that dies with the test: killed when the test ends it,
-// when its owner goes out of scope (a failed check returns early), and by the
-// kernel when the test process itself dies.
-class Child {
-public:
-    Child(const QString &program, const QStringList &arguments,
-          const QProcessEnvironment &environment, const QString &workingDirectory = {})
-    {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setProcessEnvironment(environment);
-        if (!workingDirectory.isEmpty())
-            process_.setWorkingDirectory(workingDirectory);
-        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process_.start();
-    }
-    ~Child() { stop(); }
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-
-    QProcess &process() { return process_; }
-
-    bool started() { return process_.waitForStarted(kTimeoutMs); }
-
-    // Waits for the child to end on its own; false if it is still running at
-    // the deadline.
-    bool finished(int timeoutMs = kTimeoutMs) { return process_.waitForFinished(timeoutMs); }
-
-    bool endedWith(int exitCode) const
-    {
-        return process_.state() == QProcess::NotRunning
-               && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == exitCode;
-    }
-
-    // For a failure message: the exit code or the crash, and the end of what
-    // the program wrote to its error output.
-    QString howItEnded()
-    {
-        const QString end = process_.exitStatus() == QProcess::NormalExit
-                                ? u"exit code %1"_s.arg(process_.exitCode())
-                                : u"crashed"_s;
-        return end + u"; it said: "_s
-               + QString::fromLocal8Bit(process_.readAllStandardError().right(3000));
-    }
-
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess process_;
-};
 
 struct ToolRun {
     bool finished = false;
@@ -205,8 +146,8 @@ private:
     QByteArray waitForStartupMessage(xcb_connection_t *connection);
 
     QTemporaryDir runtimeDir_;
-    std::unique_ptr<Child> xvfb_;
-    std::unique_ptr<Child> windowManager_;
+    std::unique_ptr<ChildProcess> xvfb_;
+    std::unique_ptr<ChildProcess> windowManager_;
     QString display_;
     QProcessEnvironment environment_;
 };
@@ -224,7 +165,7 @@ void TestEndToEnd::initTestCase()
     // Xvfb picks a free display itself and writes its number once it accepts
     // connections. It keeps the resources that xrdb loads after their client
     // has gone, as a desktop's X server does, where some client always runs.
-    xvfb_ = std::make_unique<Child>(
+    xvfb_ = std::make_unique<ChildProcess>(
         u"Xvfb"_s,
         QStringList{u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
                     u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s},
@@ -259,7 +200,7 @@ void TestEndToEnd::initTestCase()
         managerEnvironment.insert(u"XDG_CONFIG_HOME"_s, runtimeDir_.filePath(u"config"_s));
         managerEnvironment.insert(u"XDG_CACHE_HOME"_s, runtimeDir_.filePath(u"cache"_s));
         managerEnvironment.insert(u"XDG_DATA_HOME"_s, runtimeDir_.filePath(u"data"_s));
-        windowManager_ = std::make_unique<Child>(windowManager, QStringList{},
+        windowManager_ = std::make_unique<ChildProcess>(windowManager, QStringList{},
                                                  managerEnvironment);
         QVERIFY2(windowManager_->started(), qPrintable(windowManager + u" did not start"_s));
         QVERIFY2(waitForWindowManager(),
@@ -288,7 +229,7 @@ void TestEndToEnd::readDisplayErrorAndClose()
         file.write("first line\nsecond line\r\nthird line\n");
     }
 
-    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, folder.path());
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, folder.path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
@@ -418,7 +359,7 @@ void TestEndToEnd::scaleSettings()
     QFETCH(QRect, readButton);
 
     if (!resources.isEmpty()) {
-        Child xrdb(u"xrdb"_s, {u"-merge"_s}, environment_);
+        ChildProcess xrdb(u"xrdb"_s, {u"-merge"_s}, environment_);
         QVERIFY(xrdb.started());
         xrdb.process().write(resources);
         xrdb.process().closeWriteChannel();
@@ -434,7 +375,7 @@ void TestEndToEnd::scaleSettings()
 
     QTemporaryDir folder; // without a data file
     QVERIFY(folder.isValid());
-    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
@@ -468,7 +409,7 @@ void TestEndToEnd::failedStartShowsApplicationError()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString program = QStringLiteral(FAILING_START_EXECUTABLE);
-    Child failing(program, {}, environment_, folder.path());
+    ChildProcess failing(program, {}, environment_, folder.path());
     QVERIFY(failing.started());
     const QString box = waitForWindow(u"Application Error"_s);
     QVERIFY2(!box.isEmpty(), qPrintable(u"no Application Error box; the program said: "_s
@@ -515,7 +456,7 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
     environment.insert(u"DESKTOP_STARTUP_ID"_s, startupId);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
 
     const QByteArray message = waitForStartupMessage(connection);
@@ -586,7 +527,7 @@ QByteArray TestEndToEnd::waitForStartupMessage(xcb_connection_t *connection)
 ToolRun TestEndToEnd::tool(const QString &program, const QStringList &arguments, int timeoutMs)
 {
     ToolRun run;
-    Child child(program, arguments, environment_);
+    ChildProcess child(program, arguments, environment_);
     if (!child.started() || !child.finished(timeoutMs))
         return run;
     run.finished = child.process().exitStatus() == QProcess::NormalExit;

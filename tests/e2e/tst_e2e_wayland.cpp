@@ -1,6 +1,8 @@
 // The real zorvi in a Wayland session: a headless weston of the test's own,
 // which also reports, through its debug interface, the windows it shows
 // (their titles and outer bounds) and the protocol its clients speak.
+#include "tests/support/childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -10,7 +12,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <sys/prctl.h>
 
 #include <csignal>
 #include <memory>
@@ -24,73 +25,6 @@ constexpr int kTimeoutMs = 20000;
 // The programs name themselves to the compositor by the desktop entry's id.
 const QString kAppId = QStringLiteral(ZORVI_APP_ID);
 
-// A child process that dies with the test (see tst_e2e).
-class Child {
-public:
-    Child(const QString &program, const QStringList &arguments,
-          const QProcessEnvironment &environment, const QString &workingDirectory = {})
-    {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setProcessEnvironment(environment);
-        if (!workingDirectory.isEmpty())
-            process_.setWorkingDirectory(workingDirectory);
-        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process_.start();
-    }
-    ~Child()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-
-    QProcess &process() { return process_; }
-    bool started() { return process_.waitForStarted(kTimeoutMs); }
-
-    // Sends the signal and waits for the end: the exit code, or nothing if
-    // it crashed, died of the signal or still runs.
-    std::optional<int> endWith(int signalNumber)
-    {
-        if (process_.state() == QProcess::Running)
-            ::kill(pid_t(process_.processId()), signalNumber);
-        if (!process_.waitForFinished(kTimeoutMs) || process_.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
-        return process_.exitCode();
-    }
-
-    // Waits until the standard output holds a whole line starting with
-    // prefix (any line, for an empty prefix).
-    bool waitForOutputLine(const QByteArray &prefix)
-    {
-        const QDeadlineTimer deadline(kTimeoutMs);
-        while (!deadline.hasExpired()) {
-            output_ += process_.readAllStandardOutput();
-            QList<QByteArray> lines = output_.split('\n');
-            lines.removeLast(); // not ended yet
-            for (const QByteArray &line : lines)
-                if (line.startsWith(prefix))
-                    return true;
-            if (process_.state() != QProcess::Running)
-                return false;
-            process_.waitForReadyRead(100);
-        }
-        return false;
-    }
-
-    QByteArray output()
-    {
-        output_ += process_.readAllStandardOutput();
-        return output_;
-    }
-
-private:
-    QProcess process_;
-    QByteArray output_;
-};
 
 // A window as the compositor shows it: its title and outer bounds.
 struct ShownWindow {
@@ -119,7 +53,7 @@ private:
 
     QTemporaryDir runtimeDir_;
     QString socketName_;
-    std::unique_ptr<Child> weston_;
+    std::unique_ptr<ChildProcess> weston_;
 };
 
 void TestWayland::initTestCase()
@@ -138,7 +72,7 @@ void TestWayland::initTestCase()
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_.path());
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"DISPLAY"_s);
-    weston_ = std::make_unique<Child>(
+    weston_ = std::make_unique<ChildProcess>(
         u"weston"_s,
         QStringList{u"--backend=headless-backend.so"_s, u"--socket="_s + socketName_,
                     u"--width=1280"_s, u"--height=1024"_s, u"--idle-time=0"_s, u"--debug"_s},
@@ -186,7 +120,7 @@ QProcessEnvironment TestWayland::waylandOnly() const
 QList<ShownWindow> TestWayland::shownWindows()
 {
     QProcessEnvironment environment = waylandOnly();
-    Child dump(u"weston-debug"_s, {u"scene-graph"_s}, environment);
+    ChildProcess dump(u"weston-debug"_s, {u"scene-graph"_s}, environment);
     if (!dump.started() || !dump.process().waitForFinished(kTimeoutMs))
         return {};
     static const QRegularExpression view(
@@ -221,7 +155,7 @@ std::optional<ShownWindow> TestWayland::waitForShownWindow(const QString &title,
 void TestWayland::startsOnWaylandAndEndsOnSigterm()
 {
     QTemporaryDir folder;
-    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, waylandOnly(), folder.path());
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, waylandOnly(), folder.path());
     QVERIFY(zorvi.started());
     const std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, kAppId);
     QVERIFY2(window, qPrintable(u"weston shows no Form1; zorvi said: "_s
@@ -239,11 +173,11 @@ void TestWayland::startsOnWaylandAndEndsOnSigterm()
 // leaves the box open.
 void TestWayland::errorBoxBelongsToTheWindow()
 {
-    Child protocol(u"weston-debug"_s, {u"proto"_s}, waylandOnly());
+    ChildProcess protocol(u"weston-debug"_s, {u"proto"_s}, waylandOnly());
     QVERIFY(protocol.started());
 
     QTemporaryDir folder; // no zorvi.txt in it
-    Child probe(QStringLiteral(STARTUP_PROBE), {u"box-open"_s}, waylandOnly(), folder.path());
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"box-open"_s}, waylandOnly(), folder.path());
     QVERIFY(probe.started());
     QVERIFY2(probe.waitForOutputLine("ready=box"),
              qPrintable(QString::fromLocal8Bit(probe.process().readAllStandardError())));
@@ -282,7 +216,7 @@ void TestWayland::errorBoxBelongsToTheWindow()
 // server and not in the compositor.
 void TestWayland::withAnXDisplayRunsOnX11()
 {
-    Child xvfb(u"Xvfb"_s,
+    ChildProcess xvfb(u"Xvfb"_s,
                {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s,
                 u"tcp"_s},
                QProcessEnvironment::systemEnvironment());
@@ -294,10 +228,10 @@ void TestWayland::withAnXDisplayRunsOnX11()
     QProcessEnvironment environment = waylandOnly();
     environment.insert(u"DISPLAY"_s, display);
     QTemporaryDir folder;
-    Child zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
     QVERIFY(zorvi.started());
 
-    Child search(u"xdotool"_s,
+    ChildProcess search(u"xdotool"_s,
                  {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Form1$"_s},
                  environment);
     QVERIFY(search.started());
