@@ -22,17 +22,8 @@ soak=$build/bench/bench_errorbox_soak
 [ -x "$soak" ] || { echo "missing $soak; build the bench preset" >&2; exit 2; }
 
 . "$root/tests/support/xvfb.sh"
-work=$(mktemp -d)
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" || exit 2
+start_private_session
 unset QT_QPA_PLATFORM
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
 
 echo "== the error display's box, $cycles failures"
 "$soak" "$cycles"

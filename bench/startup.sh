@@ -27,17 +27,8 @@ for program in "$zorvi" "$minimal" "$watch"; do
 done
 
 . "$root/tests/support/xvfb.sh"
-work=$(mktemp -d)
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" || exit 2
+start_private_session
 unset QT_QPA_PLATFORM
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
 
 # zorvi starts in a folder holding a data file, as a user would run it.
 mkdir "$work/data"

@@ -32,3 +32,14 @@ stop_xvfb() {
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=
 }
+
+# A private session for a script: a temporary folder in $work (removed at
+# exit, with the server), Xvfb started with start_xvfb and a runtime folder of
+# its own in XDG_RUNTIME_DIR. Exits the script if the server does not start.
+start_private_session() {
+    work=$(mktemp -d)
+    trap 'stop_xvfb; rm -rf "$work"' EXIT
+    start_xvfb "$work" "$@" || exit 2
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR=$work/runtime
+}
