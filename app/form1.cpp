@@ -90,7 +90,8 @@ TForm1::~TForm1()
 void TForm1::buildControls()
 {
     // The font follows the screen's resolution, times any scale the user
-    // asked for; the controls follow the font's measured text height. The window's own bounds stay as stored.
+    // asked for; the controls follow the font's measured text height. The
+    // window's own bounds stay as stored.
     const QScreen *screen = scaling::screenForWindowAt(form1layout::kOuterBounds.topLeft());
     setFont(scaling::windowFont(screen ? ScaleSettings::current().dotsPerInchFor(*screen)
                                        : form1layout::kDesignDotsPerInch));
