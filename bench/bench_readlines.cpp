@@ -204,9 +204,11 @@ int main(int argc, char **argv)
         TextFile dataFile(kBufferSize);
         arrstr lines;
         LineCount lineCount = 0;
+        // The floor opens the same symlink the reader opens: resolving it
+        // is part of every read.
         const auto floor = [] {
             char buffer[kBufferSize];
-            const int fd = ::open(kSmallFile, O_RDONLY | O_CLOEXEC);
+            const int fd = ::open(kDataFileName, O_RDONLY | O_CLOEXEC);
             benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
             benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
             ::close(fd);
