@@ -149,12 +149,13 @@ void TextFile::openForReading()
     fd_ = file.fd;
     sizeHint_ = file.sizeHint;
     bytesRead_ = 0;
+    dataEnded_ = false;
 }
 
 bool TextFile::fillBuffer()
 {
     position_ = end_ = 0;
-    if (!isOpen())
+    if (!isOpen() || dataEnded_)
         return false;
     ssize_t count;
     do {
@@ -166,6 +167,11 @@ bool TextFile::fillBuffer()
     }
     end_ = static_cast<std::size_t>(count);
     bytesRead_ += end_;
+    // A short read that reaches the size the open reported is the end: the
+    // read that would only answer 0 is saved. A full read, or totals that
+    // differ (the file grew or shrank, or reports a size it does not hold),
+    // prove nothing, and reading goes on until a read returns 0.
+    dataEnded_ = count > 0 && end_ < bufferSize_ && bytesRead_ == sizeHint_;
     return count > 0;
 }
 

@@ -15,7 +15,11 @@ class FileSystem {
 public:
     // An open file: its descriptor, or -1 with errno set, and its size when
     // the open learnt it (0 when unknown: pipes, devices and /proc files
-    // report no size, so the size is a hint, never the end of the data).
+    // report no size). The size is a hint: the file may grow or shrink after
+    // the open, and a full read that reaches it is not the end. But a short
+    // read that reaches it is the end of the data, and no read follows: a
+    // regular file reads short only at its end. A read that stops short
+    // exactly at the reported size must therefore be the last one.
     struct OpenFile {
         int fd = -1;
         std::uint64_t sizeHint = 0;
@@ -94,6 +98,7 @@ private:
     int fd_ = -1;
     std::uint64_t sizeHint_ = 0;
     std::uint64_t bytesRead_ = 0;
+    bool dataEnded_ = false; // the last read proved the end: no read follows
     std::string name_;
     std::optional<EInOutError> recorded_;
 };

@@ -51,6 +51,10 @@ public:
         std::size_t count = std::min(size, bytes.size() - offset);
         if (readPattern & (1u << (reads % 8)))
             count = std::min<std::size_t>(count, 1 + reads % 8);
+        // As a regular file: a short read stops at the reported size only
+        // where the data really ends there, so give one byte more.
+        if (count < size && offset + count == sizeHint && offset + count < bytes.size())
+            ++count;
         std::memcpy(buffer, bytes.data() + offset, count);
         offset += count;
         return static_cast<ssize_t>(count);
