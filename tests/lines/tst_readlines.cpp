@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -116,6 +117,48 @@ public:
         return 0;
     }
 };
+
+// A file held in memory that reads as a regular file does: every read is
+// full but the one that reaches the end. The open reports sizeHint, which
+// may differ from the bytes served (a file that grew or shrank since).
+class CountingFileSystem final : public FileSystem {
+public:
+    static constexpr int kDescriptor = 1 << 21; // never a real one
+
+    std::string bytes;
+    std::uint64_t sizeHint = 0;
+    std::size_t offset = 0;
+    int reads = 0;
+
+    OpenFile openForReading(const char *) override
+    {
+        offset = 0;
+        reads = 0;
+        return {kDescriptor, sizeHint};
+    }
+    ssize_t read(int fd, void *buffer, std::size_t size) override
+    {
+        ++reads;
+        if (fd != kDescriptor) {
+            errno = EBADF;
+            return -1;
+        }
+        const std::size_t count = std::min(size, bytes.size() - offset);
+        std::memcpy(buffer, bytes.data() + offset, count);
+        offset += count;
+        return ssize_t(count);
+    }
+    int close(int) override { return 0; }
+};
+
+// Five lines, 97 bytes.
+const std::string kFiveLines = "Read loads the lines of the file\r\n"
+                               "into five slots;\r\n"
+                               "Display shows them\r\n"
+                               "in the view.\r\n"
+                               "That's it\r\n";
+const Lines kFiveLinesSplit{"Read loads the lines of the file", "into five slots;",
+                            "Display shows them", "in the view.", "That's it"};
 
 void writeDataFile(const std::string &bytes)
 {
@@ -407,6 +450,51 @@ private slots:
         QCOMPARE(store[1].substr(kMaxLineLength - 8), std::string(8, 'x')); // no tail byte
         QVERIFY(store[1].capacity() <= kMaxLineLength);
         QCOMPARE(fileSystem.closes, 1);
+        QVERIFY(!dataFile.isOpen());
+    }
+
+    // The read that would only answer "end" is skipped when a short read
+    // reaches the size the open reported; any other case reads until a read
+    // returns 0, and every line arrives either way. sizeHint -1: a real file
+    // through the system's calls.
+    void readsUntilTheEndIsKnown_data()
+    {
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<qlonglong>("sizeHint");
+        QTest::addColumn<int>("reads");
+
+        const qlonglong size = qlonglong(kFiveLines.size());
+        QTest::newRow("size known: one read") << 128 << size << 1;
+        QTest::newRow("size known, many reads: the short one is last") << 32 << size << 4;
+        QTest::newRow("size unknown: a read for the end") << 128 << 0ll << 2;
+        QTest::newRow("full read ends at the size: may have grown") << 97 << size << 2;
+        QTest::newRow("grew since the open: reads past the size") << 32 << 40ll << 5;
+        QTest::newRow("shrank since the open: reads until 0") << 128 << size + 1 << 2;
+        QTest::newRow("reports a page it does not hold") << 128 << 4096ll << 2;
+        QTest::newRow("real file: one read") << 128 << -1ll << 1;
+    }
+    void readsUntilTheEndIsKnown()
+    {
+        QFETCH(int, bufferSize);
+        QFETCH(qlonglong, sizeHint);
+        QFETCH(int, reads);
+
+        CountingFileSystem memory;
+        memory.bytes = kFiveLines;
+        memory.sizeHint = std::uint64_t(sizeHint);
+        FailingFileSystem disk; // counts the reads of the real file
+        FileSystem &fileSystem = sizeHint < 0 ? static_cast<FileSystem &>(disk) : memory;
+        if (sizeHint < 0)
+            writeDataFile(kFiveLines);
+
+        TextFile dataFile(std::size_t(bufferSize), fileSystem);
+        arrstr store = storeOf(kOldSlots);
+        LineCount count = -1;
+        const Outcome outcome = read(dataFile, store, count);
+        QVERIFY2(outcome.message.empty(), outcome.message.c_str());
+        QCOMPARE(count, 5);
+        QCOMPARE(slotsOf(store), kFiveLinesSplit);
+        QCOMPARE(sizeHint < 0 ? disk.reads : memory.reads, reads);
         QVERIFY(!dataFile.isOpen());
     }
 
