@@ -216,7 +216,9 @@ bool TextFile::readLineText(std::string &target, std::size_t maxLength)
 
 void TextFile::skipLineEnd()
 {
-    scanLine([](const char *, const char *stop) { return stop; });
+    // After a whole line the LF is next in the buffer: nothing to scan.
+    if (position_ == end_ || buffer_[position_] != kLineFeed)
+        scanLine([](const char *, const char *stop) { return stop; });
     if (position_ < end_ && buffer_[position_] == kLineFeed)
         ++position_;
 }
