@@ -4,13 +4,16 @@
 #include <span>
 
 // The window icon's images as pixels compiled into the program: square,
-// premultiplied ARGB32 (QImage::Format_ARGB32_Premultiplied), row after row.
-// The build renders them from the icon's SVG.
+// premultiplied ARGB32 (QImage::Format_ARGB32_Premultiplied), row after row,
+// stored as runs of one value. The build renders them from the icon's SVG.
 namespace windowiconpixels {
 
 struct Image {
     int side;
-    const std::uint32_t *pixels;
+    // Run i is runLengths[i] (1 to 255) pixels of value runPixels[i]; the
+    // runs together cover side * side pixels.
+    std::span<const std::uint8_t> runLengths;
+    std::span<const std::uint32_t> runPixels;
 };
 
 std::span<const Image> images();

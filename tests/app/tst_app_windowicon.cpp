@@ -38,6 +38,10 @@ private slots:
     void madeWithoutImageFormatPlugins();
     void pluginCheckSeesAGuessedFormat();
     void severalSizesEachDrawnForItself();
+    void pixelsAreTheRenderedImages_data();
+    void pixelsAreTheRenderedImages();
+    void otherSizesComeFromTheNextLarger_data();
+    void otherSizesComeFromTheNextLarger();
 };
 
 void TestWindowIcon::madeWithoutImageFormatPlugins()
@@ -83,6 +87,66 @@ void TestWindowIcon::severalSizesEachDrawnForItself()
         QVERIFY2(opaque > image.width() * image.height() / 4,
                  qPrintable(u"%1 px: %2 opaque pixels"_s.arg(size.width()).arg(opaque)));
     }
+}
+
+// The pixels the program unpacks are, to the last one, those rendered from
+// the icon's drawing at that size.
+void TestWindowIcon::pixelsAreTheRenderedImages_data()
+{
+    QTest::addColumn<int>("side");
+    for (int side : {16, 24, 32, 48, 64})
+        QTest::addRow("%d px", side) << side;
+}
+
+void TestWindowIcon::pixelsAreTheRenderedImages()
+{
+    QFETCH(int, side);
+    QImageReader reader(u"%1/zorvi-%2.png"_s.arg(QStringLiteral(ZORVI_ICON_DIR)).arg(side), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage rendered = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY2(!rendered.isNull(), qPrintable(reader.errorString()));
+
+    const QImage unpacked = desktopidentity::windowIcon()
+                                .pixmap(QSize(side, side))
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(unpacked.size(), rendered.size());
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (unpacked.pixel(x, y) != rendered.pixel(x, y))
+                QFAIL(qPrintable(u"pixel %1,%2 is %3, rendered %4"_s.arg(x).arg(y)
+                                     .arg(QString::number(unpacked.pixel(x, y), 16),
+                                          QString::number(rendered.pixel(x, y), 16))));
+}
+
+// A size the icon does not carry is drawn from the next larger image, made
+// smaller; past the largest, the largest is given as it is, never blown up.
+void TestWindowIcon::otherSizesComeFromTheNextLarger_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("drawnFrom");
+    QTest::newRow("22 px, from 24") << 22 << 22 << 24;
+    QTest::newRow("40 px, from 48") << 40 << 40 << 48;
+    QTest::newRow("8 px, from 16") << 8 << 8 << 16;
+    QTest::newRow("128 px, the 64 as it is") << 128 << 64 << 64;
+}
+
+void TestWindowIcon::otherSizesComeFromTheNextLarger()
+{
+    QFETCH(int, asked);
+    QFETCH(int, given);
+    QFETCH(int, drawnFrom);
+    const QIcon icon = desktopidentity::windowIcon();
+    QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(given, given));
+    const QImage image = icon.pixmap(QSize(asked, asked)).toImage();
+    QCOMPARE(image.size(), QSize(given, given));
+    const QImage expected = icon.pixmap(QSize(drawnFrom, drawnFrom))
+                                .toImage()
+                                .scaled(given, given, Qt::KeepAspectRatio,
+                                        Qt::SmoothTransformation);
+    QCOMPARE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QTEST_MAIN(TestWindowIcon)
