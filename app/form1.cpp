@@ -104,7 +104,9 @@ void TForm1::buildControls()
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setFocusPolicy(Qt::NoFocus);
     scrollArea->setWidgetResizable(true);
-    auto *page = new QWidget;
+    // Made inside the scroll area, so that the controls take the window font
+    // from their birth: text laid out in any other font is laid out twice.
+    auto *page = new QWidget(scrollArea->viewport());
     page->setObjectName(QStringLiteral("clientPage"));
 
     btnRead = makeButton(form1layout::kBtnRead, page);
