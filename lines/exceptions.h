@@ -18,15 +18,16 @@ private:
 };
 
 // A failed file operation: the error code and the message that goes with it.
+// Made only on the way to an error box, so built small (cold).
 class EInOutError : public Exception {
 public:
     // The message for a code of the table below ("File not found", ...).
-    static EInOutError fromCode(int code);
+    [[gnu::cold]] static EInOutError fromCode(int code);
     // The failure of an operating-system call, from its errno. The conditions
     // that have a code of their own (missing file, missing directory, too many
     // open files, access denied) get it; any other error keeps its errno and
     // is reported as "I/O error N".
-    static EInOutError fromErrno(int errnoValue);
+    [[gnu::cold]] static EInOutError fromErrno(int errnoValue);
 
     int errorCode() const noexcept { return errorCode_; }
     const char *className() const noexcept override { return "EInOutError"; }

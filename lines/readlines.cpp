@@ -3,7 +3,7 @@
 namespace {
 
 // 268435456 -> "268,435,456"
-std::string withThousandsSeparators(std::size_t value)
+[[gnu::cold]] std::string withThousandsSeparators(std::size_t value)
 {
     std::string digits = std::to_string(value);
     for (auto at = digits.size(); at > 3; at -= 3)

@@ -10,8 +10,9 @@ inline constexpr const char *kDataFileName = "zorvi.txt";
 inline constexpr const char *kTooManyLinesMessage =
     "zorvi.txt has more than 5 lines; only the first 5 were read";
 
-// The message for a line longer than a slot may hold.
-std::string lineTooLongMessage(LineCount line, std::size_t maxLength);
+// The message for a line longer than a slot may hold. Failures are rare:
+// their code is built small and kept away from the read loop (cold).
+[[gnu::cold]] std::string lineTooLongMessage(LineCount line, std::size_t maxLength);
 
 // Refills the line store from the data file: lineCount restarts at 0 and
 // counts each line before its slot is filled, so after a failure it still
