@@ -18,7 +18,7 @@ namespace {
 // The image's pixels, unpacked from their runs; null if there is no memory.
 QImage unpacked(const windowiconpixels::Image &image)
 {
-    QImage pixels(image.side, image.side, QImage::Format_ARGB32_Premultiplied);
+    QImage pixels(image.side, image.side, QImage::Format_ARGB32);
     if (pixels.isNull())
         return pixels;
     // Rows of 32-bit pixels follow each other without padding.
@@ -64,7 +64,9 @@ public:
         QImage pixels = unpacked(*image);
         if (image->side > size.width() || image->side > size.height())
             pixels = pixels.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return QPixmap::fromImage(std::move(pixels));
+        // Kept as they are: the X server takes the icon in this very format,
+        // so no pixel is converted on the way there and back.
+        return QPixmap::fromImage(std::move(pixels), Qt::NoFormatConversion);
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override

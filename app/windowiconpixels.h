@@ -4,7 +4,8 @@
 #include <span>
 
 // The window icon's images as pixels compiled into the program: square,
-// premultiplied ARGB32 (QImage::Format_ARGB32_Premultiplied), row after row,
+// ARGB32 that is not premultiplied (QImage::Format_ARGB32, the form the X
+// server takes a window icon in), row after row,
 // stored as runs of one value. The build renders them from the icon's SVG.
 namespace windowiconpixels {
 

@@ -1,5 +1,5 @@
-// Build tool: turns PNG images into C++ arrays of premultiplied ARGB32
-// pixels, so that the program makes its window icon from pixels compiled in,
+// Build tool: turns PNG images into C++ arrays of ARGB32 pixels (not
+// premultiplied, as the X server takes a window icon), so that the program makes its window icon from pixels compiled in,
 // without decoding an image format at start-up. The pixels are kept as runs
 // of one value: an icon is mostly transparent border and flat colour, so the
 // runs take a fifth of the room, and every byte of the program is memory
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         const QString path = QFile::decodeName(argv[i]);
         QImageReader reader(path, "png");
         reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
         if (image.isNull() || image.width() != image.height()) {
             std::fprintf(stderr, "iconpixels: %s: %s\n", argv[i],
                          image.isNull() ? qPrintable(reader.errorString()) : "not square");

@@ -103,13 +103,13 @@ void TestWindowIcon::pixelsAreTheRenderedImages()
     QFETCH(int, side);
     QImageReader reader(u"%1/zorvi-%2.png"_s.arg(QStringLiteral(ZORVI_ICON_DIR)).arg(side), "png");
     reader.setAutoDetectImageFormat(false);
-    const QImage rendered = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage rendered = reader.read().convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(!rendered.isNull(), qPrintable(reader.errorString()));
 
     const QImage unpacked = desktopidentity::windowIcon()
                                 .pixmap(QSize(side, side))
                                 .toImage()
-                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                                .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(unpacked.size(), rendered.size());
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
