@@ -31,15 +31,17 @@ QImage unpacked(const windowiconpixels::Image &image)
     return pixels;
 }
 
-// The image that draws best at side pixels: the smallest that is at least
-// as large, or else the largest.
-const windowiconpixels::Image *bestImageFor(int side)
+// The image that draws best in a square of side pixels: the smallest that
+// is at least as large, or else the largest.
+const windowiconpixels::Image *bestImageFor(const QSize &size)
 {
+    const int side = std::min(size.width(), size.height());
     const windowiconpixels::Image *best = nullptr;
     for (const windowiconpixels::Image &image : windowiconpixels::images()) {
-        const bool fits = image.side >= side;
-        if (!best || (fits && (best->side < side || image.side < best->side))
-            || (!fits && best->side < side && image.side > best->side))
+        // Too small, any larger image is better; large enough, a smaller one
+        // that is still large enough.
+        if (!best || (best->side < side ? image.side > best->side
+                                        : image.side >= side && image.side < best->side))
             best = &image;
     }
     return best;
@@ -52,13 +54,13 @@ class CompiledInIconEngine final : public QIconEngine {
 public:
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        const windowiconpixels::Image *image = bestImageFor(std::min(size.width(), size.height()));
+        const windowiconpixels::Image *image = bestImageFor(size);
         return image ? QSize(image->side, image->side).boundedTo(size) : QSize();
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        const windowiconpixels::Image *image = bestImageFor(std::min(size.width(), size.height()));
+        const windowiconpixels::Image *image = bestImageFor(size);
         if (!image)
             return {};
         QImage pixels = unpacked(*image);

@@ -5,8 +5,8 @@
 
 // The window icon's images as pixels compiled into the program: square,
 // ARGB32 that is not premultiplied (QImage::Format_ARGB32, the form the X
-// server takes a window icon in), row after row,
-// stored as runs of one value. The build renders them from the icon's SVG.
+// server takes a window icon in), row after row, stored as runs of one
+// value. The build renders them from the icon's SVG.
 namespace windowiconpixels {
 
 struct Image {

@@ -1,9 +1,9 @@
 // Build tool: turns PNG images into C++ arrays of ARGB32 pixels (not
-// premultiplied, as the X server takes a window icon), so that the program makes its window icon from pixels compiled in,
-// without decoding an image format at start-up. The pixels are kept as runs
-// of one value: an icon is mostly transparent border and flat colour, so the
-// runs take a fifth of the room, and every byte of the program is memory
-// that its start-up maps.
+// premultiplied, as the X server takes a window icon), so that the program
+// makes its window icon from pixels compiled in, without decoding an image
+// format at start-up. The pixels are kept as runs of one value: an icon is
+// mostly transparent border and flat colour, so the runs take a fifth of the
+// room, and every byte of the program is memory that its start-up maps.
 // Usage: iconpixels OUTPUT.cpp IMAGE.png...
 #include <QFile>
 #include <QImage>
