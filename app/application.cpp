@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "app/errordisplay.h"
-#include "app/scalesettings.h"
+#include "errors/errordisplay.h"
+#include "desktop/scaleenvironment.h"
 
 #include <QFont>
 #include <QScreen>

@@ -1,13 +1,13 @@
 #include "app/startup.h"
 
 #include "app/application.h"
-#include "app/desktopidentity.h"
-#include "app/displayplatform.h"
-#include "app/form1.h"
-#include "app/startupfailure.h"
-#include "app/terminationsignals.h"
-#include "app/title.h"
-#include "app/waylandtitlebar.h"
+#include "desktop/desktopidentity.h"
+#include "desktop/displayplatform.h"
+#include "mainwindow/form1.h"
+#include "errors/startupfailure.h"
+#include "desktop/terminationsignals.h"
+#include "app/applicationname.h"
+#include "desktop/waylandtitlebar.h"
 
 #include <QGuiApplication>
 
@@ -75,10 +75,11 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
     if (onWayland)
         application.installEventFilter(new WaylandTitleBarFit(&application));
 
-    // The title names the application on the desktop (and in X11's WM_CLASS);
-    // the display name stays unset, as Qt would add it to every caption.
-    title::setCurrent(title::fromExecutablePath(QCoreApplication::applicationFilePath()));
-    QCoreApplication::setApplicationName(title::current());
+    // The application's name on the desktop (and in X11's WM_CLASS) and the
+    // error box's caption; the display name stays unset, as Qt would add it to
+    // every caption.
+    QCoreApplication::setApplicationName(
+        applicationname::fromExecutablePath(QCoreApplication::applicationFilePath()));
     desktopidentity::apply();
 
     std::unique_ptr<QWidget> mainWindow;

@@ -8,7 +8,7 @@
 // Start-up, the message loop and shutdown of the program.
 //
 // runApplication() makes the application object (handing Qt only the
-// program's name, so no command-line option takes effect), derives the title
+// program's name, so no command-line option takes effect), derives the name
 // from the executable's file name, sets the window icon, creates the main
 // window through createMainWindow, shows it and runs the loop until the main
 // window is closed. It returns the exit code: 0 at every ordinary end; 1 when

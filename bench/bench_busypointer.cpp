@@ -6,9 +6,9 @@
 // pointer is a request to the server.
 
 #include "app/application.h"
-#include "app/busypointer.h"
-#include "app/form1.h"
-#include "app/guarded.h"
+#include "mainwindow/busyfilesystem.h"
+#include "mainwindow/form1.h"
+#include "errors/guarded.h"
 #include "lines/readlines.h"
 
 #include <QApplication>

@@ -118,7 +118,7 @@ void truncateTo(QTextDocument &document, int characterCount)
 
 [[gnu::noinline]] void ourDisplay(TRichEdit &view, const arrstr &lines)
 {
-    ShowLines(view.Lines(), lines, arrstr::kLastSlot);
+    lineview::ShowLines(view.Lines(), lines, arrstr::kLastSlot);
     QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
 }
 
@@ -294,7 +294,7 @@ void compareLongLines(int rounds)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         const double start = threadSeconds();
         try {
-            ShowLines(view->Lines(), stores[std::size_t(kind)], arrstr::kFirstSlot);
+            lineview::ShowLines(view->Lines(), stores[std::size_t(kind)], arrstr::kFirstSlot);
         } catch (const EOutOfResources &) {
             // the view is full: what a line longer than it does
         }

@@ -10,9 +10,8 @@
 // offscreen platform does not show the growth.
 
 #include "app/application.h"
-#include "app/copyablemessagebox.h"
-#include "app/form1.h"
-#include "app/title.h"
+#include "errors/copyablemessagebox.h"
+#include "mainwindow/form1.h"
 #include "lines/readlines.h"
 
 #include <QApplication>
@@ -79,7 +78,7 @@ int main(int argc, char **argv)
 
     int qtArgc = 1;
     ZorviApplication application(qtArgc, argv);
-    title::setCurrent(QStringLiteral("Zorvi"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zorvi"));
     QTemporaryDir emptyFolder;
     QDir::setCurrent(emptyFolder.path());
 
@@ -95,7 +94,7 @@ int main(int argc, char **argv)
         try {
             ReadLines(file, lines, count);
         } catch (const std::exception &e) {
-            CopyableMessageBox::showStop(title::current(), QString::fromLatin1(e.what()),
+            CopyableMessageBox::showStop(QCoreApplication::applicationName(), QString::fromLatin1(e.what()),
                                          form.get());
         }
     };

@@ -1,6 +1,8 @@
 #include "lineview/showlines.h"
 
 // lineCount comes by value: it is taken once, before the first append.
+namespace lineview {
+
 void ShowLines(RichEditStrings &view, const arrstr &lines, LineCount lineCount)
 {
     if (lineCount < arrstr::kFirstSlot)
@@ -16,3 +18,5 @@ void ShowLines(RichEditStrings &view, const arrstr &lines, LineCount lineCount)
     }
     view.BringEndIntoSight();
 }
+
+} // namespace lineview

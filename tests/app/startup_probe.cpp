@@ -16,11 +16,11 @@
 //                   failure box is left open: reports "ready=box"
 //
 // The last three wait for the program to be ended from outside.
-#include "app/form1.h"
+#include "mainwindow/form1.h"
 #include "app/startup.h"
 #include "lines/exceptions.h"
-#include "failingcreateform.h"
-#include "modalboxes.h"
+#include "tests/support/failingcreateform.h"
+#include "tests/support/modalboxes.h"
 
 #include <QPushButton>
 #include <QTimer>

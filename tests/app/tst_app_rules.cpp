@@ -1,8 +1,8 @@
-// The application shell's text rules: the title, the error box's period rule
-// and the start-up failure box's text.
-#include "app/errordisplay.h"
-#include "app/startupfailure.h"
-#include "app/title.h"
+// The application shell's text rules: the application's name, the error box's
+// period rule and the start-up failure box's text.
+#include "errors/errordisplay.h"
+#include "errors/startupfailure.h"
+#include "app/applicationname.h"
 
 #include <QTest>
 
@@ -39,7 +39,7 @@ void TestAppRules::titleFromExecutablePath()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(title::fromExecutablePath(path), title);
+    QCOMPARE(applicationname::fromExecutablePath(path), title);
 }
 
 void TestAppRules::errorBoxText_data()

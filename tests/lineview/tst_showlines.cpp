@@ -76,7 +76,7 @@ void TestShowLines::display()
     typeText(view, typed);
     const arrstr store = storeOf(lines);
     for (int i = 0; i < displays; ++i)
-        ShowLines(view.Lines(), store, lineCount);
+        lineview::ShowLines(view.Lines(), store, lineCount);
 
     QCOMPARE(textOf(view), text);
     QCOMPARE(view.caretPosition(), view.textLength());
@@ -109,7 +109,7 @@ void TestShowLines::failureEndsTheDisplay()
     view.setCapacity(capacity);
     QByteArray failure;
     try {
-        ShowLines(view.Lines(), storeOf(lines), LineCount(lines.size()));
+        lineview::ShowLines(view.Lines(), storeOf(lines), LineCount(lines.size()));
     } catch (const EOutOfResources &error) {
         failure = error.what();
     }
@@ -138,14 +138,14 @@ void TestShowLines::endComesIntoSight()
     const arrstr store = storeOf({"a line that is long enough to wrap in a narrow view",
                                   "and another one after it", "the third"});
     for (int i = 0; i < 15; ++i)
-        ShowLines(view.Lines(), store, 3);
+        lineview::ShowLines(view.Lines(), store, 3);
     view.setCapacity(view.textLength() + room);
     view.verticalScrollBar()->setValue(0);
     QVERIFY(!view.viewport()->rect().contains(view.cursorRect()));
 
     bool failed = false;
     try {
-        ShowLines(view.Lines(), store, 3);
+        lineview::ShowLines(view.Lines(), store, 3);
     } catch (const EOutOfResources &) {
         failed = true;
     }
@@ -171,7 +171,7 @@ void TestShowLines::nothingToShowLeavesTheViewAlone()
     TRichEdit view;
     typeTextAndSelectAcrossTheBreak(view);
 
-    ShowLines(view.Lines(), storeOf({"L1", "L2"}), lineCount);
+    lineview::ShowLines(view.Lines(), storeOf({"L1", "L2"}), lineCount);
 
     QCOMPARE(textOf(view), QByteArray("hello\r\nworld"));
     QCOMPARE(view.textCursor().anchor(), 2);
@@ -194,7 +194,7 @@ void TestShowLines::undoKeepsDisplayedLines()
 
     TRichEdit view;
     typeText(view, "typed");
-    ShowLines(view.Lines(), storeOf({"L1", "L2"}), 2);
+    lineview::ShowLines(view.Lines(), storeOf({"L1", "L2"}), 2);
     typeText(view, typedAfter);
 
     for (int i = 0; i < undoKeys; ++i)

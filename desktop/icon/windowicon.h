@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+
+namespace windowicon {
+
+// The window icon in every size the program carries, so that a panel or a
+// task switcher at any scale finds a sharp one. Made from pixels, it makes Qt
+// load no image-format plugin.
+QIcon icon();
+
+} // namespace windowicon

@@ -1,0 +1,43 @@
+#include "desktop/waylandtitlebar.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+// Qt's title bar writes the caption in the application's font at 14 pixels.
+constexpr int kCaptionPixelSize = 14;
+// What Qt's title bar keeps clear on each side of the centred caption: its
+// three buttons of 18 pixels with 5 between them, 8 to the right edge, the
+// 3-pixel frame and a gap before the first button.
+constexpr int kButtonsWidth = 3 * 18 + 2 * 5 + 8 + 3 + 5;
+
+} // namespace
+
+WaylandTitleBarFit::WaylandTitleBarFit(QObject *parent) : QObject(parent) {}
+
+int WaylandTitleBarFit::widthForCaption(const QString &caption)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(kCaptionPixelSize);
+    return QFontMetrics(font).horizontalAdvance(caption) + 2 * kButtonsWidth;
+}
+
+bool WaylandTitleBarFit::eventFilter(QObject *watched, QEvent *event)
+{
+    // A message box fixes its own size whenever it lays itself out: let it,
+    // then widen it.
+    if (event->type() != QEvent::ShowToParent && event->type() != QEvent::LayoutRequest)
+        return QObject::eventFilter(watched, event);
+    auto *box = qobject_cast<QMessageBox *>(watched);
+    if (!box || !box->isWindow())
+        return QObject::eventFilter(watched, event);
+    static_cast<QObject *>(box)->event(event);
+    const int needed = widthForCaption(box->windowTitle());
+    if (box->width() < needed)
+        box->setFixedWidth(needed);
+    return true;
+}

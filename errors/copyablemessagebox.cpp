@@ -1,0 +1,145 @@
+#include "errors/copyablemessagebox.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProxyStyle>
+
+namespace {
+
+// The stop icon's size at 96 dots per inch, the resolution box fonts are
+// chosen for.
+constexpr int kDesignIconSize = 32;
+
+// How much larger the font is than the desktop's font at 96 dots per inch:
+// its measured height against that one's. The screen's resolution and the
+// user's scale settings both reach the box's font, so both count.
+qreal growthOverDesign(const QFont &font)
+{
+    QFont design = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (design.pointSizeF() > 0)
+        design.setPixelSize(qRound(design.pointSizeF() * 96.0 / 72.0));
+    const qreal designHeight = QFontMetricsF(design).height();
+    return designHeight > 0 ? QFontMetricsF(font).height() / designHeight : 1.0;
+}
+
+} // namespace
+
+// The application's style, with the box's icon as large against the text as
+// at 96 dpi, and no picture on the OK button: the style's fixed gap between
+// a button's picture and its label stays 4 px at any resolution, so on a
+// dense screen the two would touch. The style's margins and spacing already
+// follow the resolution.
+class CopyableMessageBox::FontFollowingStyle : public QProxyStyle {
+public:
+    int iconSize = kDesignIconSize;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_MessageBoxIconSize)
+            return iconSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        QIcon icon = QProxyStyle::standardIcon(which, option, widget);
+        if (which != SP_MessageBoxCritical || icon.isNull())
+            return icon;
+        // Icons are not drawn larger than their largest image: grow it.
+        const QPixmap largest = icon.pixmap(QSize(iconSize, iconSize));
+        if (largest.width() < iconSize)
+            icon.addPixmap(largest.scaled(iconSize, iconSize, Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation));
+        return icon;
+    }
+};
+
+CopyableMessageBox::CopyableMessageBox(QWidget *parent)
+    : QMessageBox(parent), style_(new FontFollowingStyle)
+{
+    style_->setParent(this);
+    setStyle(style_);
+    if (auto *buttonBox = findChild<QDialogButtonBox *>())
+        buttonBox->setStyle(style_);
+    setStandardButtons(QMessageBox::Ok);
+    setIcon(QMessageBox::Critical);
+    setTextFormat(Qt::PlainText);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+void CopyableMessageBox::showStop(const QString &caption, const QString &text, QWidget *parent)
+{
+    // Made on the heap: a parent that goes away while the box is open takes
+    // the box with it.
+    QPointer<CopyableMessageBox> box = new CopyableMessageBox(parent);
+    box->execStop(caption, text);
+    delete box;
+}
+
+void CopyableMessageBox::execStop(const QString &caption, const QString &text)
+{
+    startAfresh();
+    setWindowTitle(caption);
+    setText(text);
+    followFont();
+    exec();
+}
+
+void CopyableMessageBox::startAfresh()
+{
+    // Tags that others hung on the box for one showing go with it.
+    for (const QByteArray &name : dynamicPropertyNames())
+        setProperty(name.constData(), QVariant());
+}
+
+void CopyableMessageBox::followFont()
+{
+    const int iconSize = qRound(kDesignIconSize * growthOverDesign(font()));
+    if (iconSize == style_->iconSize)
+        return;
+    style_->iconSize = iconSize;
+    // The icon is drawn at the size the style gives when it is set.
+    setIcon(QMessageBox::Critical);
+}
+
+QString CopyableMessageBox::clipboardText(const QString &caption, const QString &text,
+                                          const QStringList &buttonLabels)
+{
+    const QString rule = QStringLiteral("---------------------------\n");
+    return rule + caption + u'\n' + rule + text + u'\n' + rule
+           + buttonLabels.join(QStringLiteral("   ")) + u'\n' + rule;
+}
+
+void CopyableMessageBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(clipboardText(windowTitle(), text(), buttonLabels()));
+        event->accept();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+QStringList CopyableMessageBox::buttonLabels() const
+{
+    QStringList labels;
+    for (QAbstractButton *button : buttons())
+        labels << button->text().remove(u'&');
+    return labels;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "errors/errordisplay.h"
+
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+// Wraps a handler of the window owner that Qt calls (a click, the window's
+// creation) so that no exception unwinds into Qt's frames: a failure ends the
+// handler and is shown by the error display over owner, and the caller goes
+// on.
+template <class Handler>
+auto guarded(QWidget *owner, Handler handler)
+{
+    return [owner, handler = std::move(handler)]() noexcept {
+        std::exception_ptr failure;
+        try {
+            handler();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Shown outside the catch block, as the box runs an event loop of its
+        // own.
+        if (failure)
+            errordisplay::show(failure, owner);
+    };
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "mainwindow/busyfilesystem.h"
+#include "lines/linestore.h"
+#include "lines/textfile.h"
+#include "lineview/richedit.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QPushButton;
+
+// The main window: "Read" fills the line store from the data file, "Display"
+// appends the stored lines to the text view.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window, hidden, from its fixed layout. Form1 refers to it
+    // from the start. The creation handler runs later, from createForm1(),
+    // once every constructor has finished.
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    QPushButton *btnRead = nullptr;
+    TRichEdit *redt1 = nullptr;
+    QPushButton *btnDisplay = nullptr;
+
+    // Empties the text view and the five line slots. Virtual so that a test
+    // can make creation fail.
+    virtual void FormCreate(QObject *Sender);
+    void btnReadClick(QObject *Sender);
+    void btnDisplayClick(QObject *Sender);
+
+    // Runs FormCreate; a failure is shown and construction goes on.
+    void runCreateHandler();
+
+private:
+    // Declared before dataFile, which reads through it.
+    BusyWhenLongFileSystem dataFileSystem;
+    TextFile dataFile{TextFile::kDefaultBufferSize, dataFileSystem};
+    LineCount lineCount = 0;
+    arrstr lineArr;
+
+    void ReadLines(arrstr &lines);
+    void ShowLines(arrstr &lines);
+
+    void buildControls();
+};
+
+// The main window, filled while it is being built; empty before and after.
+extern TForm1 *Form1;
+
+// Makes the main window of class Form (TForm1 or a class derived from it):
+// constructs it, then runs its creation handler. If construction fails,
+// Form1 is reset to empty and the exception travels on.
+template <class Form = TForm1>
+std::unique_ptr<Form> createForm1()
+{
+    try {
+        auto form = std::make_unique<Form>();
+        form->runCreateHandler();
+        return form;
+    } catch (...) {
+        Form1 = nullptr;
+        throw;
+    }
+}

@@ -1,0 +1,290 @@
+// The error box as failures reach it: from a click handler or from any event
+// handler, shown again for every failure, and the program going on after it.
+#include "mainwindow/busyfilesystem.h"
+#include "errors/errordisplay.h"
+#include "errors/guarded.h"
+#include "lines/exceptions.h"
+#include "lines/readlines.h"
+#include "tests/support/boxanswerer.h"
+#include "tests/support/guitestmain.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTitle = u"Zorvitest"_s;
+
+// An object whose handler for one event type throws the failure it is given,
+// and which counts the other events it is sent.
+class ThrowingReceiver : public QObject {
+public:
+    static constexpr QEvent::Type kThrowing = QEvent::User;
+    static constexpr QEvent::Type kCalm = QEvent::Type(QEvent::User + 1);
+
+    explicit ThrowingReceiver(std::exception_ptr failure) : failure_(std::move(failure)) {}
+
+    int calmEvents = 0;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == kThrowing)
+            std::rethrow_exception(failure_);
+        ++calmEvents;
+    }
+
+private:
+    std::exception_ptr failure_;
+};
+
+enum class Source { EventHandler, ClickHandler };
+
+int distance(const QPoint &a, const QPoint &b)
+{
+    return (a - b).manhattanLength();
+}
+
+// A file of one long line that the reader asks for 128 bytes at a time;
+// each read notes the pointer the user sees meanwhile.
+class LongLineFileSystem final : public FileSystem {
+public:
+    LongLineFileSystem(std::size_t size, bool fails) : left_(size), fails_(fails) {}
+    bool busySeen = false;
+
+    OpenFile openForReading(const char *) override { return {kFd, 0}; }
+    ssize_t read(int, void *buffer, std::size_t size) override
+    {
+        busySeen = busySeen || QGuiApplication::overrideCursor();
+        if (left_ == 0 && fails_) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t n = std::min(size, left_);
+        std::memset(buffer, 'a', n);
+        left_ -= n;
+        return ssize_t(n);
+    }
+    int close(int) override { return 0; }
+
+private:
+    static constexpr int kFd = 1000;
+    std::size_t left_;
+    bool fails_;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Source)
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+class TestErrorBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void failureIsShownAndTheProgramGoesOn_data();
+    void failureIsShownAndTheProgramGoesOn();
+    void oneBoxShownAgainForEveryFailure_data();
+    void oneBoxShownAgainForEveryFailure();
+    void failureWhileTheBoxIsOpenGetsABoxOfItsOwn();
+    void busyPointerOnlyWhileALongReadRuns_data();
+    void busyPointerOnlyWhileALongReadRuns();
+
+private:
+    std::unique_ptr<QWidget> window_;
+    QPushButton *button_ = nullptr;
+};
+
+void TestErrorBox::initTestCase()
+{
+    dropSizeHintWarnings();
+    QCoreApplication::setApplicationName(kTitle);
+}
+
+void TestErrorBox::init()
+{
+    window_ = std::make_unique<QWidget>();
+    window_->setGeometry(200, 150, 600, 400);
+    button_ = new QPushButton(u"Read"_s, window_.get());
+    new QPushButton(u"Display"_s, window_.get());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    button_->setFocus(Qt::TabFocusReason);
+}
+
+void TestErrorBox::cleanup()
+{
+    window_.reset();
+}
+
+void TestErrorBox::failureIsShownAndTheProgramGoesOn_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<std::exception_ptr>("failure");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("event handler, the program's exception")
+        << Source::EventHandler << std::make_exception_ptr(Exception("Disk gone"))
+        << u"Disk gone."_s;
+    QTest::newRow("event handler, out of memory")
+        << Source::EventHandler << std::make_exception_ptr(std::bad_alloc()) << u"Out of memory."_s;
+    QTest::newRow("click handler, out of memory")
+        << Source::ClickHandler << std::make_exception_ptr(std::bad_alloc()) << u"Out of memory."_s;
+    QTest::newRow("click handler, an array too long for memory")
+        << Source::ClickHandler << std::make_exception_ptr(std::bad_array_new_length())
+        << u"Out of memory."_s;
+}
+
+void TestErrorBox::failureIsShownAndTheProgramGoesOn()
+{
+    QFETCH(Source, source);
+    QFETCH(std::exception_ptr, failure);
+    QFETCH(QString, text);
+
+    BoxAnswerer answerer;
+    ThrowingReceiver receiver(failure);
+    if (source == Source::EventHandler) {
+        // Through the event loop, as a queued event would reach its object.
+        QCoreApplication::postEvent(&receiver, new QEvent(ThrowingReceiver::kThrowing));
+        QCoreApplication::postEvent(&receiver, new QEvent(ThrowingReceiver::kCalm));
+        QTRY_COMPARE(receiver.calmEvents, 1);
+    } else {
+        guarded(window_.get(), [&failure] { std::rethrow_exception(failure); })();
+    }
+
+    QCOMPARE(answerer.showings().size(), 1);
+    const BoxAnswerer::Showing &shown = answerer.showings().front();
+    QCOMPARE(shown.text, text);
+    QCOMPARE(shown.caption, kTitle);
+    QCOMPARE(shown.parent.data(), window_.get());
+
+    // The loop goes on: later events arrive and raise no box.
+    QCoreApplication::postEvent(&receiver, new QEvent(ThrowingReceiver::kCalm));
+    QTRY_COMPARE(receiver.calmEvents, source == Source::EventHandler ? 2 : 1);
+    QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+    QCOMPARE(answerer.showings().size(), 1);
+}
+
+void TestErrorBox::oneBoxShownAgainForEveryFailure_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("Enter") << Qt::Key_Return;
+    QTest::newRow("Escape") << Qt::Key_Escape;
+    QTest::newRow("Space") << Qt::Key_Space;
+}
+
+void TestErrorBox::oneBoxShownAgainForEveryFailure()
+{
+    QFETCH(Qt::Key, key);
+    BoxAnswerer answerer(key);
+    const QStringList messages{u"One"_s, u"Two"_s, u"Six"_s};
+    const QList<QPoint> places{{200, 150}, {520, 480}, {40, 60}};
+
+    for (int i = 0; i < messages.size(); ++i) {
+        // The window moved since the last box: the next one comes up over it.
+        window_->move(places[i]);
+        QTRY_COMPARE(window_->pos(), places[i]);
+        const std::string message = messages[i].toStdString();
+        guarded(window_.get(), [&message] { throw Exception(message); })();
+
+        QCOMPARE(answerer.showings().size(), i + 1);
+        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        QCOMPARE(QApplication::focusWidget(), button_);
+    }
+
+    const QList<BoxAnswerer::Showing> &showings = answerer.showings();
+    for (int i = 0; i < showings.size(); ++i) {
+        const BoxAnswerer::Showing &shown = showings[i];
+        QCOMPARE(shown.box, showings.front().box);
+        QCOMPARE(shown.text, messages[i] + u'.');
+        QCOMPARE(shown.caption, kTitle);
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.iconSize, QSize(32, 32));
+        QCOMPARE(shown.buttons, QStringList{u"OK"_s});
+        QCOMPARE(shown.modality, Qt::ApplicationModal);
+        QCOMPARE(shown.parent.data(), window_.get());
+        QVERIFY2(shown.keyboardOnOk, "the keyboard is on OK");
+        // Over the window wherever it is (where exactly the platform puts a
+        // new box over a window is its own).
+        const QRect window(places[i], window_->size());
+        QVERIFY2(window.contains(shown.frame), "the box is over the window");
+        const QPoint offset = shown.frame.center() - window.center();
+        const QPoint firstOffset = showings.front().frame.center() - QRect(places[0], window_->size()).center();
+        QVERIFY2(distance(offset, firstOffset) <= 4, "the box moved with the window");
+    }
+}
+
+void TestErrorBox::failureWhileTheBoxIsOpenGetsABoxOfItsOwn()
+{
+    // An event that the open box's own loop delivers fails as well.
+    BoxAnswerer answerer;
+    ThrowingReceiver receiver(std::make_exception_ptr(Exception("Second")));
+    guarded(window_.get(), [&receiver] {
+        QCoreApplication::postEvent(&receiver, new QEvent(ThrowingReceiver::kThrowing));
+        throw Exception("First");
+    })();
+
+    QCOMPARE(answerer.showings().size(), 2);
+    QCOMPARE(answerer.showings().at(0).text, u"Second."_s);
+    QCOMPARE(answerer.showings().at(1).text, u"First."_s);
+    QCOMPARE_NE(answerer.showings().at(0).box, answerer.showings().at(1).box);
+
+    // The box kept for the window still serves the next failure.
+    guarded(window_.get(), [] { throw Exception("Third"); })();
+    QCOMPARE(answerer.showings().size(), 3);
+    QCOMPARE(answerer.showings().at(2).box, answerer.showings().at(1).box);
+    QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+}
+
+void TestErrorBox::busyPointerOnlyWhileALongReadRuns_data()
+{
+    QTest::addColumn<std::size_t>("fileSize");
+    QTest::addColumn<bool>("readFails");
+    QTest::addColumn<bool>("busySeen");
+
+    constexpr std::size_t kBusyAfter = BusyWhenLongFileSystem::kBusyAfterBytes;
+    QTest::newRow("five lines") << std::size_t(97) << false << false;
+    QTest::newRow("just short of busy") << kBusyAfter - 1 << false << false;
+    QTest::newRow("long read") << 2 * kBusyAfter << false << true;
+    QTest::newRow("long read that fails") << 2 * kBusyAfter << true << true;
+}
+
+void TestErrorBox::busyPointerOnlyWhileALongReadRuns()
+{
+    QFETCH(std::size_t, fileSize);
+    QFETCH(bool, readFails);
+    QFETCH(bool, busySeen);
+
+    LongLineFileSystem file(fileSize, readFails);
+
+    BoxAnswerer answerer;
+    BusyWhenLongFileSystem busyWhenLong(file);
+    TextFile dataFile(TextFile::kDefaultBufferSize, busyWhenLong);
+    arrstr lines;
+    LineCount lineCount = 0;
+    guarded(window_.get(), [&] { ReadLines(dataFile, lines, lineCount); })();
+
+    QCOMPARE(file.busySeen, busySeen);
+    QCOMPARE(lines[1].size(), fileSize);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(answerer.showings().size(), readFails ? 1 : 0);
+    if (readFails)
+        QVERIFY2(!answerer.showings().front().busyPointer, "the box has the ordinary pointer");
+}
+
+ZORVI_GUI_TEST_MAIN(TestErrorBox, 96)
+#include "tst_errorbox.moc"
