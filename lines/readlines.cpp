@@ -1,5 +1,6 @@
 #include "lines/readlines.h"
 
+namespace lines {
 namespace {
 
 // 268435456 -> "268,435,456"
@@ -32,6 +33,22 @@ void readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::
     }
 }
 
+// However a read ends, the slots above its count are never shown: a large
+// one gives its memory back.
+class StaleSlotsRelease {
+public:
+    StaleSlotsRelease(arrstr &lines, const LineCount &lineCount)
+        : lines_(lines), lineCount_(lineCount) {}
+    ~StaleSlotsRelease() { releaseSlotsAbove(lines_, lineCount_); }
+
+    StaleSlotsRelease(const StaleSlotsRelease &) = delete;
+    StaleSlotsRelease &operator=(const StaleSlotsRelease &) = delete;
+
+private:
+    arrstr &lines_;
+    const LineCount &lineCount_;
+};
+
 } // namespace
 
 std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
@@ -44,6 +61,7 @@ std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
 void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
 {
     lineCount = 0;
+    const StaleSlotsRelease release(lines, lineCount);
     dataFile.bind(kDataFileName);
     dataFile.openForReading();
     dataFile.check();
@@ -57,3 +75,5 @@ void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::siz
     dataFile.close();
     dataFile.check();
 }
+
+} // namespace lines
