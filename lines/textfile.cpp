@@ -8,6 +8,10 @@
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lines {
 namespace {
@@ -21,8 +25,7 @@ constexpr char kEndOfData = '\x1a';
 // lines to move when it ends early.
 constexpr std::size_t kStraightReadGrowth = 4;
 
-// The first LF or 0x1A in [begin, stop), or stop. memchr is vectorised by the
-// C library: two passes over bytes in cache cost far less than a byte loop.
+// The first LF or 0x1A in [begin, stop), or stop; CRs are passed over.
 const char *lineEndIn(const char *begin, const char *stop)
 {
     const auto *lineFeed = static_cast<const char *>(
@@ -31,6 +34,46 @@ const char *lineEndIn(const char *begin, const char *stop)
     const auto *endOfData = static_cast<const char *>(
         std::memchr(begin, kEndOfData, static_cast<std::size_t>(limit - begin)));
     return endOfData ? endOfData : limit;
+}
+
+// The first LF, CR or 0x1A in [begin, stop), or stop. One look at each byte,
+// 64 at a time with SSE2 (every x86-64 processor has it), so that a long
+// line is scanned at the speed of memory while it is still in the cache.
+const char *firstLineByte(const char *begin, const char *stop)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+    const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
+    const __m128i endOfData = _mm_set1_epi8(kEndOfData);
+    const auto matches = [&](const char *at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed),
+                                         _mm_cmpeq_epi8(bytes, carriageReturn)),
+                            _mm_cmpeq_epi8(bytes, endOfData));
+    };
+    for (; stop - begin >= 64; begin += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(matches(begin), matches(begin + 16)),
+                                         _mm_or_si128(matches(begin + 32), matches(begin + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+    for (; stop - begin >= 16; begin += 16) {
+        if (const int found = _mm_movemask_epi8(matches(begin)))
+            return begin + __builtin_ctz(static_cast<unsigned>(found));
+    }
+    while (begin != stop && *begin != kLineFeed && *begin != kCarriageReturn && *begin != kEndOfData)
+        ++begin;
+    return begin;
+#else
+    // The C library's memchr is vectorised: three of its passes still beat
+    // a loop over the bytes.
+    const char *found = stop;
+    for (const char byte : {kLineFeed, kCarriageReturn, kEndOfData}) {
+        if (const void *at = std::memchr(begin, byte, static_cast<std::size_t>(found - begin)))
+            found = static_cast<const char *>(at);
+    }
+    return found;
+#endif
 }
 
 // The first byte in [begin, stop) that is not a CR, or stop. A run of CRs
@@ -50,33 +93,23 @@ const char *pastCarriageReturns(const char *begin, const char *stop)
     return begin;
 }
 
-// Calls take(piece, length) for each run of bytes of [begin, stop) between
-// its CRs, in order.
-template <typename Take>
-void forEachPieceWithoutCarriageReturns(const char *begin, const char *stop, Take take)
+// Keeps the text of the line that starts at begin in place, in one pass:
+// its bytes up to its LF or 0x1A (or stop) move together over its CRs.
+// Returns where the text now ends and where the line's bytes end.
+std::pair<char *, char *> keepLineText(char *begin, char *stop)
 {
-    while ((begin = pastCarriageReturns(begin, stop)) != stop) {
-        const auto *carriageReturn = static_cast<const char *>(
-            std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(stop - begin)));
-        const char *const pieceEnd = carriageReturn ? carriageReturn : stop;
-        take(begin, static_cast<std::size_t>(pieceEnd - begin));
-        begin = pieceEnd;
+    char *out = begin;
+    const char *from = begin;
+    for (;;) {
+        const char *const found = firstLineByte(from, stop);
+        const auto count = static_cast<std::size_t>(found - from);
+        if (out != from)
+            std::memmove(out, from, count);
+        out += count;
+        if (found == stop || *found != kCarriageReturn)
+            return {out, begin + (found - begin)};
+        from = pastCarriageReturns(found, stop);
     }
-}
-
-// Moves the bytes of [begin, stop) together over every CR among them, and
-// returns their new end.
-char *dropCarriageReturns(char *begin, char *stop)
-{
-    auto *out = static_cast<char *>(
-        std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(stop - begin)));
-    if (!out)
-        return stop;
-    forEachPieceWithoutCarriageReturns(out, stop, [&out](const char *piece, std::size_t length) {
-        std::memmove(out, piece, length);
-        out += length;
-    });
-    return out;
 }
 
 // Asks for 2 MiB pages over the whole 2 MiB blocks of a large slot that is
@@ -238,7 +271,7 @@ void TextFile::makeRoom(std::string &target, std::size_t least, std::size_t want
 {
     if (least <= target.capacity())
         return;
-    if (growth == Growth::LineEnds) {
+    if (growth == Growth::LineEnds && target.empty()) {
         reserveFirstGranted(target, {wanted, least});
         return;
     }
@@ -251,15 +284,12 @@ void TextFile::makeRoom(std::string &target, std::size_t least, std::size_t want
     reserveFirstGranted(target, {ahead, doubled, wanted, least});
 }
 
-// Appends the bytes of [begin, stop) to target, leaving out every CR.
-void TextFile::appendText(std::string &target, const char *begin, const char *stop, Growth growth,
-                          std::size_t maxLength)
+// Appends count bytes of text to target.
+void TextFile::appendBytes(std::string &target, const char *begin, std::size_t count, Growth growth,
+                           std::size_t maxLength)
 {
-    const auto count = static_cast<std::size_t>(stop - begin);
     makeRoom(target, target.size() + count, target.size() + count, growth, maxLength);
-    forEachPieceWithoutCarriageReturns(begin, stop, [&target](const char *piece, std::size_t length) {
-        target.append(piece, length);
-    });
+    target.append(begin, count);
 }
 
 // Reads the next bytes of a long line straight into its slot, without a
@@ -310,9 +340,9 @@ bool TextFile::readStraightInto(std::string &target, std::size_t &lineBytes, std
 
     char *const begin = target.data() + text;
     char *const stop = begin + got;
-    auto *const lineEnd = const_cast<char *>(lineEndIn(begin, stop));
+    const auto [textEnd, lineEnd] = keepLineText(begin, stop);
     lineBytes += static_cast<std::size_t>(lineEnd - begin);
-    const auto textLength = static_cast<std::size_t>(dropCarriageReturns(begin, lineEnd) - target.data());
+    const auto textLength = static_cast<std::size_t>(textEnd - target.data());
     try {
         if (lineEnd != stop) // nothing after a 0x1A is ever needed
             keepInBuffer(lineEnd,
@@ -346,25 +376,37 @@ bool TextFile::readLineText(std::string &target, std::size_t maxLength)
             if (!fillBuffer())
                 return true;
         }
-        const char *const begin = buffer_.get() + position_;
+        // The line's bytes in the buffer, a run of text and a run of CRs at a
+        // time, until its LF or 0x1A, which stay unread.
         const char *const stop = buffer_.get() + end_;
-        const char *const lineEnd = lineEndIn(begin, stop);
-        const auto count = static_cast<std::size_t>(lineEnd - begin);
-        const std::size_t room = maxLength - lineBytes;
-        if (count > room) { // the first byte past the bound stays unread
-            appendText(target, begin, begin + room, Growth::LineEnds, maxLength);
-            position_ += room;
-            return false;
+        while (position_ != end_) {
+            const char *const begin = buffer_.get() + position_;
+            const char *const found = firstLineByte(begin, stop);
+            const auto count = static_cast<std::size_t>(found - begin);
+            if (count > maxLength - lineBytes) { // the first byte past the bound stays unread
+                const std::size_t room = maxLength - lineBytes;
+                appendBytes(target, begin, room, Growth::LineEnds, maxLength);
+                position_ += room;
+                return false;
+            }
+            const Growth growth = found != stop ? Growth::LineEnds
+                : lineBytes + count >= pieceSize_ ? Growth::LongLine
+                                                  : Growth::ShortLine;
+            appendBytes(target, begin, count, growth, maxLength);
+            position_ += count;
+            lineBytes += count;
+            if (found == stop)
+                break;
+            if (*found != kCarriageReturn)
+                return true;
+            const auto carriageReturns = static_cast<std::size_t>(pastCarriageReturns(found, stop) - found);
+            if (carriageReturns > maxLength - lineBytes) { // every CR counts toward the bound
+                position_ += maxLength - lineBytes;
+                return false;
+            }
+            position_ += carriageReturns;
+            lineBytes += carriageReturns;
         }
-        const bool goesOn = lineEnd == stop;
-        const Growth growth = !goesOn ? Growth::LineEnds
-            : lineBytes + count >= pieceSize_ ? Growth::LongLine
-                                              : Growth::ShortLine;
-        appendText(target, begin, lineEnd, growth, maxLength);
-        position_ += count;
-        lineBytes += count;
-        if (!goesOn)
-            return true;
     }
 }
 

@@ -74,8 +74,8 @@ private:
     void keepInBuffer(const char *begin, std::size_t count);
     void makeRoom(std::string &target, std::size_t least, std::size_t wanted, Growth growth,
                   std::size_t maxLength);
-    void appendText(std::string &target, const char *begin, const char *stop, Growth growth,
-                    std::size_t maxLength);
+    void appendBytes(std::string &target, const char *begin, std::size_t count, Growth growth,
+                     std::size_t maxLength);
     std::uint64_t unreadBytesKnown() const noexcept;
     void noteRead(std::size_t asked, std::size_t got) noexcept;
     int closeDescriptor() noexcept;
