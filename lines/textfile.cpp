@@ -1,5 +1,7 @@
 #include "lines/textfile.h"
 
+#include "lines/linebytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,9 +11,6 @@
 #include <stdexcept>
 #include <sys/mman.h>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace lines {
 namespace {
@@ -34,46 +33,6 @@ const char *lineEndIn(const char *begin, const char *stop)
     const auto *endOfData = static_cast<const char *>(
         std::memchr(begin, kEndOfData, static_cast<std::size_t>(limit - begin)));
     return endOfData ? endOfData : limit;
-}
-
-// The first LF, CR or 0x1A in [begin, stop), or stop. One look at each byte,
-// 64 at a time with SSE2 (every x86-64 processor has it), so that a long
-// line is scanned at the speed of memory while it is still in the cache.
-const char *firstLineByte(const char *begin, const char *stop)
-{
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-    const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
-    const __m128i endOfData = _mm_set1_epi8(kEndOfData);
-    const auto matches = [&](const char *at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed),
-                                         _mm_cmpeq_epi8(bytes, carriageReturn)),
-                            _mm_cmpeq_epi8(bytes, endOfData));
-    };
-    for (; stop - begin >= 64; begin += 64) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(matches(begin), matches(begin + 16)),
-                                         _mm_or_si128(matches(begin + 32), matches(begin + 48)));
-        if (_mm_movemask_epi8(any) != 0)
-            break;
-    }
-    for (; stop - begin >= 16; begin += 16) {
-        if (const int found = _mm_movemask_epi8(matches(begin)))
-            return begin + __builtin_ctz(static_cast<unsigned>(found));
-    }
-    while (begin != stop && *begin != kLineFeed && *begin != kCarriageReturn && *begin != kEndOfData)
-        ++begin;
-    return begin;
-#else
-    // The C library's memchr is vectorised: three of its passes still beat
-    // a loop over the bytes.
-    const char *found = stop;
-    for (const char byte : {kLineFeed, kCarriageReturn, kEndOfData}) {
-        if (const void *at = std::memchr(begin, byte, static_cast<std::size_t>(found - begin)))
-            found = static_cast<const char *>(at);
-    }
-    return found;
-#endif
 }
 
 // The first byte in [begin, stop) that is not a CR, or stop. A run of CRs

@@ -28,7 +28,7 @@ public:
     // The buffer: a file up to this size takes one read.
     static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
     static constexpr std::size_t kPieceOfALargeFile = 4 * 1024;
-    static constexpr std::size_t kStraightReadMost = 1024 * 1024;
+    static constexpr std::size_t kStraightReadMost = 256 * 1024;
 
     // bufferSize 0 is refused. A test gives a few bytes, so that every kind
     // of line end falls on the edge of a read somewhere.

@@ -5,6 +5,7 @@
 // reports, a failing open, read or close with any errno, a large stale slot.
 // The rest is the file.
 
+#include "lines/linebytes.h"
 #include "lines/readlines.h"
 #include "referencesplit.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace lines;
 
@@ -127,10 +129,27 @@ std::size_t bufferSizeOf(unsigned choice)
     return kSizes[choice % std::size(kSizes)];
 }
 
+// Every width of the scan for LF, CR and 0x1A finds what a loop finds, from
+// each of the first bytes of the input.
+void checkLineByteScans(const char *begin, const char *stop)
+{
+    static const std::vector<LineByteScan> scans = lineByteScansOfThisProcessor();
+    for (const char *from = begin; from != stop && from - begin < 64; ++from) {
+        const char *expected = from;
+        while (expected != stop && *expected != '\n' && *expected != '\r' && *expected != '\x1a')
+            ++expected;
+        for (const LineByteScan scan : scans) {
+            if (scan(from, stop) != expected)
+                fail("scan for LF, CR and 0x1A");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    checkLineByteScans(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
     if (size < kSettingsBytes)
         return 0;
     const std::size_t bufferSize = bufferSizeOf(data[0] | unsigned(data[1]) << 8);

@@ -1,3 +1,4 @@
+#include "lines/linebytes.h"
 #include "lines/readlines.h"
 #include "referencesplit.h"
 
@@ -392,6 +393,37 @@ private slots:
             QCOMPARE(count, LineCount(expected.size()));
             for (std::size_t i = 0; i < expected.size(); ++i)
                 QCOMPARE(store[int(i) + 1], expected[i]);
+        }
+    }
+
+    // Every width of the scan for LF, CR and 0x1A that this processor runs
+    // finds the first of them, wherever it stands against the vectors'
+    // edges, next to the bytes one above and one below each (0x09, 0x0B,
+    // 0x0C, 0x0E, 0x19, 0x1B) and high bytes.
+    void everyScanWidthFindsTheFirstLineByte()
+    {
+        const char special[] = {'\n', '\r', '\x1a'};
+        const char others[] = {'x', '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0', '\x8a'};
+        const auto scans = lines::lineByteScansOfThisProcessor();
+        QVERIFY(!scans.empty());
+        QRandomGenerator random(20261216);
+        std::string bytes(300, 'x');
+        for (int round = 0; round < 2000; ++round) {
+            for (char &byte : bytes)
+                byte = others[random.bounded(int(sizeof others))];
+            const std::size_t at = random.bounded(int(bytes.size()) + 1);
+            if (at < bytes.size())
+                bytes[at] = special[random.bounded(3)];
+            const std::size_t from = random.bounded(70);
+            const std::size_t to = std::max<std::size_t>(from, bytes.size() - random.bounded(70));
+            const char *const begin = bytes.data() + from;
+            const char *const stop = bytes.data() + to;
+            const char *expected = begin;
+            while (expected != stop && *expected != '\n' && *expected != '\r' && *expected != '\x1a')
+                ++expected;
+            for (const lines::LineByteScan scan : scans)
+                QCOMPARE(scan(begin, stop) - bytes.data(), expected - bytes.data());
+            QCOMPARE(lines::firstLineByte(begin, stop) - bytes.data(), expected - bytes.data());
         }
     }
 
