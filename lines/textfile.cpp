@@ -20,8 +20,8 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfData = '\x1a';
 
 // Each read straight into a slot asks for this many times what the line
-// already holds: few reads for a long line, and little of the following
-// lines to move when it ends early.
+// already holds, up to the most: few reads for a long line, and little of the
+// following lines to move when it ends early.
 constexpr std::size_t kStraightReadGrowth = 4;
 
 // The first LF or 0x1A in [begin, stop), or stop; CRs are passed over.
@@ -98,18 +98,18 @@ void reserveExactly(std::string &target, std::size_t capacity)
     target.swap(grown);
 }
 
-// Grows target to the first of the capacities that the system grants, each
-// smaller than the one before. Only the last is what the step needs: room
+// Grows target to the first of the capacities that it has or the system
+// grants, in the order given. Only the last is what the step needs: room
 // asked beyond it is a saving, and its refusal is no failure of the read.
 void reserveFirstGranted(std::string &target, std::initializer_list<std::size_t> capacities)
 {
     const std::size_t least = *(capacities.end() - 1);
-    if (least <= target.capacity())
-        return;
     std::size_t refused = SIZE_MAX;
     for (const std::size_t capacity : capacities) {
         if (capacity < least || capacity >= refused)
             continue;
+        if (capacity <= target.capacity())
+            return;
         try {
             reserveExactly(target, capacity);
             return;
@@ -228,7 +228,7 @@ void TextFile::keepInBuffer(const char *begin, std::size_t count)
 void TextFile::makeRoom(std::string &target, std::size_t least, std::size_t wanted, Growth growth,
                         std::size_t maxLength)
 {
-    if (least <= target.capacity())
+    if (wanted <= target.capacity())
         return;
     if (growth == Growth::LineEnds && target.empty()) {
         reserveFirstGranted(target, {wanted, least});
@@ -258,10 +258,13 @@ void TextFile::appendBytes(std::string &target, const char *begin, std::size_t c
 // (recorded) or found the end.
 bool TextFile::readStraightInto(std::string &target, std::size_t &lineBytes, std::size_t maxLength)
 {
-    std::size_t asked = std::min({std::max(lineBytes, pieceSize_) * kStraightReadGrowth,
-                                  straightReadMost_, maxLength - lineBytes});
-    if (const std::uint64_t unread = unreadBytesKnown(); unread != 0)
-        asked = static_cast<std::size_t>(std::min<std::uint64_t>(asked, unread + 1));
+    // The rest of a file that a read of the most takes is asked for at once,
+    // with the byte more that proves its end; more is read in steps.
+    std::size_t asked = std::min(std::max(lineBytes, pieceSize_) * kStraightReadGrowth,
+                                 straightReadMost_);
+    if (const std::uint64_t unread = unreadBytesKnown(); unread != 0 && unread < straightReadMost_)
+        asked = static_cast<std::size_t>(unread + 1);
+    asked = std::min(asked, maxLength - lineBytes);
     const std::size_t text = target.size();
     makeRoom(target, text + std::min(asked, pieceSize_), text + asked, Growth::LongLine, maxLength);
     asked = std::min(asked, target.capacity() - text);

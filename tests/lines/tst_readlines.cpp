@@ -608,7 +608,7 @@ private slots:
         const qlonglong size = qlonglong(kFiveLines.size());
         QTest::newRow("size known: one read") << 128 << size << 1;
         QTest::newRow("size known, a line longer than a read: its rest in one") << 32 << size << 2;
-        QTest::newRow("size known, reads of 3 bytes: the short one is last") << 3 << size << 5;
+        QTest::newRow("size known, a buffer of 3 bytes: the rest in one") << 3 << size << 2;
         QTest::newRow("size unknown: a read for the end") << 128 << 0ll << 2;
         QTest::newRow("full read ends at the size: may have grown") << 97 << size << 2;
         QTest::newRow("grew since the open: reads past the size") << 32 << 40ll << 5;
