@@ -1,10 +1,14 @@
 // The reader against the physical floor of each of its goals, side by side
-// in one run (samples interleaved, medians, ratios). Each floor is what no
-// reader of the file can avoid: stat, open, fstat, one read() of the bytes
-// it needs into memory of their size, close. Usage:
+// in one run (samples interleaved; medians, and the ratio of the fastest
+// samples, which a busy machine disturbs least). Each floor is what no reader
+// of the file can avoid: stat, open, fstat, one read() of the bytes it needs
+// into memory of their size, close. Also: the system calls of a read, traced,
+// the peak resident memory of a long read, and a scale curve from 1 KiB to
+// 256 MiB. Usage:
 //   bench_readlines [SAMPLES]
-// The data files go to a scratch folder under the temporary directory (TMPDIR)
-// and are read from the page cache; one of them is a sparse 8 GiB file.
+// The data files go to a scratch folder under the temporary directory
+// (TMPDIR) and are read from the page cache: about 1.4 GiB of disk, and a
+// sparse 8 GiB file.
 
 #include "lines/readlines.h"
 
@@ -43,6 +47,8 @@ constexpr const char *kLongFile = "long.txt";
 constexpr const char *kSmallFile = "small.txt";
 constexpr const char *kManyFile = "many.txt";
 constexpr const char *kSparseFile = "sparse.txt";
+constexpr const char *kCarriageReturnsFile = "crs.txt";
+constexpr std::size_t kCarriageReturnsSize = std::size_t(1) << 30;
 // Five lines, 97 bytes in all.
 constexpr const char kSmallText[] = "Read loads the lines of the file\r\n"
                                     "into five slots;\r\n"
@@ -92,6 +98,7 @@ public:
         writeFile(kLongFile, oneLineOf(kLongLine));
         writeFile(kSmallFile, kSmallText);
         writeFile(kManyFile, shortLines());
+        writeFile(kCarriageReturnsFile, std::string(kCarriageReturnsSize, '\r'));
         const int sparse = ::open(kSparseFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (sparse < 0 || ::ftruncate(sparse, off_t(kSparseSize)) != 0)
             std::abort();
@@ -237,29 +244,33 @@ double median(const std::vector<double> &values)
 {
     return median(values, [](double v) { return v; });
 }
-double medianSeconds(const std::vector<Sample> &samples)
-{
-    return median(samples, [](const Sample &s) { return s.seconds; });
-}
 
-// Medians of interleaved samples of the floor and of the reader.
+// Interleaved samples of the floor and of the reader, in seconds.
 struct Pair {
-    double floor = 0;
-    double reader = 0;
-    double ratio() const { return reader / floor; }
+    std::vector<double> floor;
+    std::vector<double> reader;
+    double ratio() const { return median(reader) / median(floor); }
 };
 
 Pair interleaved(int samples, int repeats, const std::function<void()> &floor,
                  const std::function<void()> &reader)
 {
-    std::vector<double> floors, readers;
+    Pair pair;
     floor();
     reader();
     for (int i = 0; i < samples; ++i) {
-        floors.push_back(secondsOf(floor, repeats));
-        readers.push_back(secondsOf(reader, repeats));
+        pair.floor.push_back(secondsOf(floor, repeats));
+        pair.reader.push_back(secondsOf(reader, repeats));
     }
-    return {median(floors), median(readers)};
+    return pair;
+}
+
+std::vector<double> secondsOfSamples(const std::vector<Sample> &samples)
+{
+    std::vector<double> seconds;
+    for (const Sample &sample : samples)
+        seconds.push_back(sample.seconds);
+    return seconds;
 }
 
 // The system calls work makes, counted by tracing a child that runs it
@@ -326,13 +337,18 @@ std::string namesOf(const std::vector<long> &calls)
     return text;
 }
 
-void row(const char *what, double floorSeconds, double readerSeconds, double goal,
-         const char *unit = "ms")
+// A goal's line: medians and their ratio, which the goal is judged by, and
+// the ratio of the fastest samples, which a busy machine disturbs least.
+void row(const char *what, const std::vector<double> &floor, const std::vector<double> &reader,
+         double goal, const char *unit = "ms")
 {
     const double scale = std::strcmp(unit, "us") == 0 ? 1e6 : 1e3;
-    const double ratio = readerSeconds / floorSeconds;
-    std::printf("%-46s %9.2f %s %9.2f %s  %6.3fx  goal <= %.2fx  %s\n", what, floorSeconds * scale,
-                unit, readerSeconds * scale, unit, ratio, goal, ratio <= goal ? "met" : "NOT MET");
+    const double ratio = median(reader) / median(floor);
+    const double fastest = *std::min_element(reader.begin(), reader.end())
+        / *std::min_element(floor.begin(), floor.end());
+    std::printf("%-44s %8.2f %s %8.2f %s  %6.3fx  (fastest %5.3fx)  goal <= %.2fx  %s\n", what,
+                median(floor) * scale, unit, median(reader) * scale, unit, ratio, fastest, goal,
+                ratio <= goal ? "met" : "NOT MET");
 }
 
 std::string sizeName(std::size_t bytes)
@@ -350,7 +366,7 @@ int main(int argc, char **argv)
 
     std::printf("medians of %d interleaved samples; every floor: stat + open + fstat + one\n"
                 "read() of the bytes needed + close\n\n", samples);
-    std::printf("%-46s %12s %12s %8s\n", "", "floor", "ReadLines", "ratio");
+    std::printf("%-44s %11s %11s %8s\n", "", "floor", "ReadLines", "ratio");
 
     // One 64 MiB line, first read in a fresh process. Two floors: memory as
     // malloc gives it, and memory with the huge-page advice the reader gives.
@@ -362,10 +378,10 @@ int main(int argc, char **argv)
         firstHuge.push_back(inFreshProcess([] { floorRead(0, nullptr, true); }));
         firstRead.push_back(inFreshProcess(readOnce));
     }
-    row("64 MiB line, first read (floor: huge pages)", medianSeconds(firstHuge),
-        medianSeconds(firstRead), 1.3);
-    row("64 MiB line, first read (floor: plain pages)", medianSeconds(firstPlain),
-        medianSeconds(firstRead), 1.3);
+    row("64 MiB line, first read (floor: huge pages)", secondsOfSamples(firstHuge),
+        secondsOfSamples(firstRead), 1.3);
+    row("64 MiB line, first read (floor: plain pages)", secondsOfSamples(firstPlain),
+        secondsOfSamples(firstRead), 1.3);
 
     // A later read of it, into the store and memory used before.
     {
@@ -373,7 +389,7 @@ int main(int argc, char **argv)
         arrstr store;
         LineCount count = 0;
         std::vector<char> touched(kLongLine + 2, 1);
-        const Pair again = interleaved(samples, 1, [&] { floorRead(0, touched.data()); },
+        const Pair again = interleaved(3 * samples, 1, [&] { floorRead(0, touched.data()); },
                                        [&] { readInto(dataFile, store, count); });
         row("64 MiB line, a later read", again.floor, again.reader, 1.15);
     }
@@ -419,15 +435,26 @@ int main(int argc, char **argv)
         boundHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
         boundRead.push_back(inFreshProcess(readOnce));
     }
-    row("line reaching 2^28 bytes, sparse 8 GiB file", medianSeconds(boundHuge),
-        medianSeconds(boundRead), 1.3);
+    row("line reaching 2^28 bytes, sparse 8 GiB file", secondsOfSamples(boundHuge),
+        secondsOfSamples(boundRead), 1.3);
+
+    // 1 GiB of CRs: every byte counts toward the bound, so the read ends
+    // there too, although the line's text stays empty.
+    useDataFile(kCarriageReturnsFile);
+    floorRead(kMaxLineLength);
+    std::vector<Sample> crsHuge, crsRead;
+    for (int i = 0; i < std::max(3, samples / 2); ++i) {
+        crsHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
+        crsRead.push_back(inFreshProcess(readOnce));
+    }
+    row("1 GiB of CRs, to the bound", secondsOfSamples(crsHuge), secondsOfSamples(crsRead), 1.3);
 
     // Peak resident memory of the first read of the 64 MiB line, over the
     // program at rest.
     const auto growth = [](const Sample &s) { return s.peakKiB - s.restKiB; };
     const double readerGrowth = median(firstRead, growth) / 1024.0;
     const double floorGrowth = median(firstHuge, growth) / 1024.0;
-    std::printf("%-46s %9.2f MiB %9.2f MiB  +%.2f MiB over 64 MiB  goal <= +2 MiB  %s\n",
+    std::printf("%-44s %7.2f MiB %7.2f MiB  +%.2f MiB over 64 MiB  goal <= +2 MiB  %s\n",
                 "64 MiB line, peak RSS over the program at rest", floorGrowth, readerGrowth,
                 readerGrowth - 64.0, readerGrowth - 64.0 <= 2.0 ? "met" : "NOT MET");
     std::printf("  page faults of the first read: floor %.0f (plain pages %.0f), ReadLines %.0f\n",
@@ -458,8 +485,10 @@ int main(int argc, char **argv)
         const int repeats = int(std::clamp<std::size_t>((64u << 20) / size, 1, 20000));
         const Pair scale = interleaved(samples, repeats, [&] { floorRead(0, touched.data()); },
                                        [&] { readInto(dataFile, store, count); });
-        std::printf("%-12s %9.1f us %9.1f us  %6.3fx\n", sizeName(size).c_str(), scale.floor * 1e6,
-                    scale.reader * 1e6, scale.ratio());
+        std::printf("%-12s %9.1f us %9.1f us  %6.3fx  (fastest %5.3fx)\n", sizeName(size).c_str(),
+                    median(scale.floor) * 1e6, median(scale.reader) * 1e6, scale.ratio(),
+                    *std::min_element(scale.reader.begin(), scale.reader.end())
+                        / *std::min_element(scale.floor.begin(), scale.floor.end()));
         std::filesystem::remove(name);
     }
     return 0;
