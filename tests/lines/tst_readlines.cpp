@@ -33,7 +33,9 @@ Q_DECLARE_METATYPE(Lines)
 
 namespace {
 
-const std::vector<std::size_t> kBufferSizes{1, 2, 3, 5, 128};
+// Small buffers put every kind of line end on the edge of a read somewhere;
+// the default reads each test file whole.
+const std::vector<std::size_t> kBufferSizes{1, 2, 3, 5, 128, TextFile::kDefaultBufferSize};
 
 // Counts this process's open descriptors, to show that none is leaked.
 int openDescriptorCount()
