@@ -25,7 +25,7 @@ namespace lines {
 //     each is scanned while it is still in the processor's cache.
 class TextFile {
 public:
-    // The buffer: a file up to this size takes one read.
+    // The buffer: a file smaller than this takes one read.
     static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
     static constexpr std::size_t kPieceOfALargeFile = 4 * 1024;
     static constexpr std::size_t kStraightReadMost = 256 * 1024;
