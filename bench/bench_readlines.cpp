@@ -1,10 +1,14 @@
-// The reader against the plain system calls it cannot do without, side by
-// side in one run (samples interleaved, medians, ratios):
-//   - the first read of one 64 MiB line, in a fresh process per sample,
-//     against a loop of 128-byte read() calls over the same file;
-//   - a later read of that line into the store used before, against the loop;
-//   - a read of a 5-line, 97-byte file, against open + two reads + close.
-// Every file is read from the page cache. Usage: bench_readlines [SAMPLES]
+// The reader against the physical floor of each of its goals, side by side
+// in one run (samples interleaved; medians, and the ratio of the fastest
+// samples, which a busy machine disturbs least). Each floor is what no reader
+// of the file can avoid: stat, open, fstat, one read() of the bytes it needs
+// into memory of their size, close. Also: the system calls of a read, traced,
+// the peak resident memory of a long read, and a scale curve from 1 KiB to
+// 256 MiB. Usage:
+//   bench_readlines [SAMPLES]
+// The data files go to a scratch folder under the temporary directory
+// (TMPDIR) and are read from the page cache: about 1.4 GiB of disk, and a
+// sparse 8 GiB file.
 
 #include "lines/readlines.h"
 
@@ -14,22 +18,37 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace lines;
+
 namespace {
 
-constexpr std::size_t kLineBytes = 64u << 20;
-constexpr std::size_t kBufferSize = TextFile::kDefaultBufferSize;
+constexpr std::size_t kLongLine = 64u << 20;
+constexpr std::uint64_t kSparseSize = std::uint64_t(8) << 30;
+constexpr int kShortLines = 100000;
 constexpr const char *kLongFile = "long.txt";
 constexpr const char *kSmallFile = "small.txt";
+constexpr const char *kManyFile = "many.txt";
+constexpr const char *kSparseFile = "sparse.txt";
+constexpr const char *kCarriageReturnsFile = "crs.txt";
+constexpr std::size_t kCarriageReturnsSize = std::size_t(1) << 30;
 // Five lines, 97 bytes in all.
 constexpr const char kSmallText[] = "Read loads the lines of the file\r\n"
                                     "into five slots;\r\n"
@@ -42,28 +61,48 @@ using Clock = std::chrono::steady_clock;
 
 void writeFile(const char *name, const std::string &bytes)
 {
-    std::FILE *file = std::fopen(name, "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()
-        || std::fclose(file) != 0) {
+    std::ofstream file(name, std::ios::binary);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!file.flush()) {
         std::perror(name);
         std::exit(1);
     }
 }
 
-// A scratch folder holding the data files, the working directory for the
+std::string oneLineOf(std::size_t bytes)
+{
+    return std::string(bytes, 'x') + '\n';
+}
+
+// Lines of 6 to 10 bytes: "line 1" ... "line 100000".
+std::string shortLines()
+{
+    std::string text;
+    for (int i = 1; i <= kShortLines; ++i)
+        text += "line " + std::to_string(i) + '\n';
+    return text;
+}
+
+// The scratch folder holding the data files, the working directory for the
 // whole run; removed at the end.
 class DataFolder {
 public:
     DataFolder()
     {
-        char pattern[] = "/tmp/zorvi-bench-XXXXXX";
-        if (!::mkdtemp(pattern))
+        std::string pattern = (std::filesystem::temp_directory_path() / "zorvi-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
             std::abort();
         path_ = pattern;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
-        writeFile(kLongFile, std::string(kLineBytes, 'x') + '\n');
+        writeFile(kLongFile, oneLineOf(kLongLine));
         writeFile(kSmallFile, kSmallText);
+        writeFile(kManyFile, shortLines());
+        writeFile(kCarriageReturnsFile, std::string(kCarriageReturnsSize, '\r'));
+        const int sparse = ::open(kSparseFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (sparse < 0 || ::ftruncate(sparse, off_t(kSparseSize)) != 0)
+            std::abort();
+        ::close(sparse);
     }
     ~DataFolder()
     {
@@ -76,34 +115,85 @@ private:
     std::filesystem::path previous_;
 };
 
-// The reader always opens zorvi.txt: point it at one of the files.
+// The reader always opens zorvi.txt: point it at one of the files. Every
+// floor opens zorvi.txt too, so resolving the link is on both sides.
 void useDataFile(const char *name)
 {
     std::filesystem::remove(kDataFileName);
     std::filesystem::create_symlink(name, kDataFileName);
 }
 
-std::size_t plainReadLoop(const char *name)
+// The huge-page advice the reader gives a slot of 4 MiB or more, for the
+// floors that are to stand on the same kind of memory.
+void adviseHugePages(char *memory, std::size_t size)
 {
-    char buffer[kBufferSize];
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    std::size_t total = 0;
-    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
-        total += std::size_t(count);
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t begin = (address + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (address + size) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// The floor: stat, open, fstat, one read() of count bytes (the whole file
+// when 0) into memory, close. memory null: fresh memory of that size.
+std::size_t floorRead(std::size_t count, char *memory = nullptr, bool hugePages = false)
+{
+    struct stat info {};
+    ::stat(kDataFileName, &info);
+    const int fd = ::open(kDataFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    ::fstat(fd, &info);
+    const std::size_t size = count != 0 ? count : std::size_t(info.st_size);
+    char *const target = memory ? memory : static_cast<char *>(std::malloc(size + 1));
+    if (!memory && hugePages)
+        adviseHugePages(target, size);
+    const ssize_t got = ::read(fd, target, size);
     ::close(fd);
-    benchmark::DoNotOptimize(total);
-    return total;
+    benchmark::DoNotOptimize(target[got > 0 ? got - 1 : 0]);
+    if (!memory)
+        std::free(target);
+    return std::size_t(got);
+}
+
+// One read of zorvi.txt by the reader, into store; the failures that end a
+// read short on purpose (a sixth line, a line past the bound) are expected.
+void readInto(TextFile &dataFile, arrstr &store, LineCount &count)
+{
+    try {
+        ReadLines(dataFile, store, count);
+    } catch (const ETooManyLines &) {
+    } catch (const ELineTooLong &) {
+    }
+    benchmark::DoNotOptimize(store[1].data());
+}
+
+void readOnce()
+{
+    TextFile dataFile;
+    arrstr store;
+    LineCount count = 0;
+    readInto(dataFile, store, count);
+}
+
+long residentKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
 }
 
 // What one sample measured.
 struct Sample {
     double seconds = 0;
+    long restKiB = 0;  // resident before the timed part
+    long peakKiB = 0;  // the peak, the timed part included
     long minorFaults = 0;
-    long peakKiB = 0;
 };
 
-// Runs work once in a child process, as a fresh program would, and returns
-// its time, the page faults of the timed part and the child's peak RSS.
+// Runs work once in a child process, as a fresh program would.
 Sample inFreshProcess(const std::function<void()> &work)
 {
     int pipeFds[2];
@@ -111,16 +201,17 @@ Sample inFreshProcess(const std::function<void()> &work)
         std::abort();
     const pid_t child = ::fork();
     if (child == 0) {
+        Sample sample;
+        sample.restKiB = residentKiB("VmRSS:");
         rusage before{};
         ::getrusage(RUSAGE_SELF, &before);
         const auto start = Clock::now();
         work();
-        Sample sample;
         sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
         sample.minorFaults = after.ru_minflt - before.ru_minflt;
-        sample.peakKiB = after.ru_maxrss;
+        sample.peakKiB = residentKiB("VmHWM:");
         if (::write(pipeFds[1], &sample, sizeof sample) != sizeof sample)
             ::_exit(1);
         ::_exit(0);
@@ -130,8 +221,7 @@ Sample inFreshProcess(const std::function<void()> &work)
     if (::read(pipeFds[0], &sample, sizeof sample) != sizeof sample)
         std::abort();
     ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child, nullptr, 0);
     return sample;
 }
 
@@ -150,21 +240,121 @@ double median(std::vector<T> values, Key key)
               [&](const T &a, const T &b) { return key(a) < key(b); });
     return double(key(values[values.size() / 2]));
 }
-
-void readLongLineOnce()
+double median(const std::vector<double> &values)
 {
-    TextFile dataFile(kBufferSize);
-    arrstr lines;
-    LineCount lineCount = 0;
-    ReadLines(dataFile, lines, lineCount);
-    if (lineCount != 1 || lines[1].size() != kLineBytes)
-        std::abort();
-    benchmark::DoNotOptimize(lines[1].data());
+    return median(values, [](double v) { return v; });
 }
 
-void report(const char *what, double seconds, double floorSeconds, const char *unit, double scale)
+// Interleaved samples of the floor and of the reader, in seconds.
+struct Pair {
+    std::vector<double> floor;
+    std::vector<double> reader;
+    double ratio() const { return median(reader) / median(floor); }
+};
+
+Pair interleaved(int samples, int repeats, const std::function<void()> &floor,
+                 const std::function<void()> &reader)
 {
-    std::printf("%-44s %10.1f %s   %.3fx\n", what, seconds * scale, unit, seconds / floorSeconds);
+    Pair pair;
+    floor();
+    reader();
+    for (int i = 0; i < samples; ++i) {
+        pair.floor.push_back(secondsOf(floor, repeats));
+        pair.reader.push_back(secondsOf(reader, repeats));
+    }
+    return pair;
+}
+
+std::vector<double> secondsOfSamples(const std::vector<Sample> &samples)
+{
+    std::vector<double> seconds;
+    for (const Sample &sample : samples)
+        seconds.push_back(sample.seconds);
+    return seconds;
+}
+
+// The system calls work makes, counted by tracing a child that runs it
+// between two gettid() calls; their names in order.
+std::vector<long> systemCallsOf(const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::raise(SIGSTOP);
+        ::syscall(SYS_gettid);
+        work();
+        ::syscall(SYS_gettid);
+        ::_exit(0);
+    }
+    std::vector<long> calls;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int markers = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
+            break;
+        if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status))
+            break;
+        if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80))
+            continue;
+        __ptrace_syscall_info info {};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0
+            || info.op != PTRACE_SYSCALL_INFO_ENTRY)
+            continue;
+        if (long(info.entry.nr) == SYS_gettid)
+            ++markers;
+        else if (markers == 1)
+            calls.push_back(long(info.entry.nr));
+    }
+    ::waitpid(child, &status, WNOHANG);
+    return calls;
+}
+
+std::string namesOf(const std::vector<long> &calls)
+{
+    static const std::map<long, const char *> names = {
+        {SYS_newfstatat, "newfstatat"}, {SYS_fstat, "fstat"}, {SYS_openat, "openat"},
+        {SYS_read, "read"}, {SYS_close, "close"}, {SYS_mmap, "mmap"}, {SYS_munmap, "munmap"},
+        {SYS_madvise, "madvise"}, {SYS_brk, "brk"}, {SYS_mremap, "mremap"}};
+    std::map<long, int> counts;
+    std::vector<long> order;
+    for (const long call : calls)
+        if (counts[call]++ == 0)
+            order.push_back(call);
+    std::string text;
+    for (const long call : order) {
+        const auto name = names.find(call);
+        if (!text.empty())
+            text += ", ";
+        if (name != names.end())
+            text += name->second;
+        else
+            text.append("#").append(std::to_string(call));
+        if (counts[call] > 1)
+            text.append(" x").append(std::to_string(counts[call]));
+    }
+    return text;
+}
+
+// A goal's line: medians and their ratio, which the goal is judged by, and
+// the ratio of the fastest samples, which a busy machine disturbs least.
+void row(const char *what, const std::vector<double> &floor, const std::vector<double> &reader,
+         double goal, const char *unit = "ms")
+{
+    const double scale = std::strcmp(unit, "us") == 0 ? 1e6 : 1e3;
+    const double ratio = median(reader) / median(floor);
+    const double fastest = *std::min_element(reader.begin(), reader.end())
+        / *std::min_element(floor.begin(), floor.end());
+    std::printf("%-44s %8.2f %s %8.2f %s  %6.3fx  (fastest %5.3fx)  goal <= %.2fx  %s\n", what,
+                median(floor) * scale, unit, median(reader) * scale, unit, ratio, fastest, goal,
+                ratio <= goal ? "met" : "NOT MET");
+}
+
+std::string sizeName(std::size_t bytes)
+{
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
+                               : std::to_string(bytes >> 10) + " KiB";
 }
 
 } // namespace
@@ -173,81 +363,133 @@ int main(int argc, char **argv)
 {
     const int samples = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
     DataFolder folder;
+
+    std::printf("medians of %d interleaved samples; every floor: stat + open + fstat + one\n"
+                "read() of the bytes needed + close\n\n", samples);
+    std::printf("%-44s %11s %11s %8s\n", "", "floor", "ReadLines", "ratio");
+
+    // One 64 MiB line, first read in a fresh process. Two floors: memory as
+    // malloc gives it, and memory with the huge-page advice the reader gives.
     useDataFile(kLongFile);
-    plainReadLoop(kLongFile); // into the page cache
-
-    // First read, fresh process per sample, alternating with the floor.
-    std::vector<Sample> firstFloor, firstRead;
+    floorRead(0);
+    std::vector<Sample> firstPlain, firstHuge, firstRead;
     for (int i = 0; i < samples; ++i) {
-        firstFloor.push_back(inFreshProcess([] { plainReadLoop(kLongFile); }));
-        firstRead.push_back(inFreshProcess(readLongLineOnce));
+        firstPlain.push_back(inFreshProcess([] { floorRead(0); }));
+        firstHuge.push_back(inFreshProcess([] { floorRead(0, nullptr, true); }));
+        firstRead.push_back(inFreshProcess(readOnce));
     }
+    row("64 MiB line, first read (floor: huge pages)", secondsOfSamples(firstHuge),
+        secondsOfSamples(firstRead), 1.3);
+    row("64 MiB line, first read (floor: plain pages)", secondsOfSamples(firstPlain),
+        secondsOfSamples(firstRead), 1.3);
 
-    // Later reads into the same store, in this process.
-    std::vector<double> againFloor, againRead;
+    // A later read of it, into the store and memory used before.
     {
-        TextFile dataFile(kBufferSize);
-        arrstr lines;
-        LineCount lineCount = 0;
-        ReadLines(dataFile, lines, lineCount); // the slot grows once, untimed
-        for (int i = 0; i < samples; ++i) {
-            againFloor.push_back(secondsOf([] { plainReadLoop(kLongFile); }, 1));
-            againRead.push_back(secondsOf([&] { ReadLines(dataFile, lines, lineCount); }, 1));
-        }
+        TextFile dataFile;
+        arrstr store;
+        LineCount count = 0;
+        std::vector<char> touched(kLongLine + 2, 1);
+        const Pair again = interleaved(3 * samples, 1, [&] { floorRead(0, touched.data()); },
+                                       [&] { readInto(dataFile, store, count); });
+        row("64 MiB line, a later read", again.floor, again.reader, 1.15);
     }
 
-    // The small file, the store used before, as on every click after the first.
+    // Five lines, 97 bytes, the store used before: every click after the first.
     useDataFile(kSmallFile);
-    std::vector<double> smallFloor, smallRead;
+    std::vector<long> smallCalls, smallFloorCalls;
     {
-        constexpr int kRepeats = 20000;
-        TextFile dataFile(kBufferSize);
-        arrstr lines;
-        LineCount lineCount = 0;
-        // The floor opens the same symlink the reader opens: resolving it
-        // is part of every read.
-        const auto floor = [] {
-            char buffer[kBufferSize];
-            const int fd = ::open(kDataFileName, O_RDONLY | O_CLOEXEC);
-            benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
-            benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
-            ::close(fd);
-        };
-        const auto read = [&] {
-            ReadLines(dataFile, lines, lineCount);
-            benchmark::DoNotOptimize(lines[5].data());
-        };
-        read();
-        if (lineCount != 5)
-            std::abort();
-        for (int i = 0; i < 3 * samples; ++i) {
-            smallFloor.push_back(secondsOf(floor, kRepeats));
-            smallRead.push_back(secondsOf(read, kRepeats));
-        }
+        TextFile dataFile;
+        arrstr store;
+        LineCount count = 0;
+        char memory[128];
+        const Pair small = interleaved(3 * samples, 20000, [&] { floorRead(0, memory); },
+                                       [&] { readInto(dataFile, store, count); });
+        row("5 lines, 97 bytes", small.floor, small.reader, 1.3, "us");
+        smallCalls = systemCallsOf([&] { readInto(dataFile, store, count); });
+        smallFloorCalls = systemCallsOf([&] { floorRead(0, memory); });
     }
 
-    const auto seconds = [](const Sample &s) { return s.seconds; };
-    const auto faults = [](const Sample &s) { return s.minorFaults; };
-    const auto peak = [](const Sample &s) { return s.peakKiB; };
-    const auto itself = [](double v) { return v; };
-    const double firstFloorSeconds = median(firstFloor, seconds);
-    const double againFloorSeconds = median(againFloor, itself);
-    const double smallFloorSeconds = median(smallFloor, itself);
+    // 100,000 short lines, of which five are kept: the floor reads the first
+    // six lines' bytes, the reader must see where line 6 starts.
+    useDataFile(kManyFile);
+    {
+        const std::string text = shortLines();
+        std::size_t sixLines = 0;
+        for (int line = 0; line < 6; ++line)
+            sixLines = text.find('\n', sixLines) + 1;
+        TextFile dataFile;
+        arrstr store;
+        LineCount count = 0;
+        char memory[128];
+        const Pair many = interleaved(3 * samples, 20000, [&] { floorRead(sixLines, memory); },
+                                      [&] { readInto(dataFile, store, count); });
+        row("100,000 short lines, five kept", many.floor, many.reader, 1.3, "us");
+    }
 
-    std::printf("medians of %d interleaved samples; ratio against the floor\n\n", samples);
-    std::printf("one 64 MiB line, 128-byte buffer, first read in a fresh process\n");
-    report("floor: read() loop", firstFloorSeconds, firstFloorSeconds, "ms", 1e3);
-    report("ReadLines into a new store", median(firstRead, seconds), firstFloorSeconds, "ms", 1e3);
-    std::printf("  page faults while timed: floor %.0f, ReadLines %.0f (%.2f per 4 KiB of line)\n",
-                median(firstFloor, faults), median(firstRead, faults),
-                median(firstRead, faults) / double(kLineBytes / 4096));
-    std::printf("  peak RSS: floor %.1f MiB, ReadLines %.1f MiB\n\n",
-                median(firstFloor, peak) / 1024, median(firstRead, peak) / 1024);
-    std::printf("one 64 MiB line, later reads into the store used before\n");
-    report("floor: read() loop", againFloorSeconds, againFloorSeconds, "ms", 1e3);
-    report("ReadLines", median(againRead, itself), againFloorSeconds, "ms", 1e3);
-    std::printf("\nfive lines, 97 bytes (%d samples)\n", 3 * samples);
-    report("floor: open + two reads + close", smallFloorSeconds, smallFloorSeconds, "us", 1e6);
-    report("ReadLines", median(smallRead, itself), smallFloorSeconds, "us", 1e6);
+    // A line that reaches the bound, from a sparse 8 GiB file, in a fresh
+    // process: the floor reads 2^28 bytes into fresh memory.
+    useDataFile(kSparseFile);
+    floorRead(kMaxLineLength);
+    std::vector<Sample> boundHuge, boundRead;
+    for (int i = 0; i < std::max(3, samples / 2); ++i) {
+        boundHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
+        boundRead.push_back(inFreshProcess(readOnce));
+    }
+    row("line reaching 2^28 bytes, sparse 8 GiB file", secondsOfSamples(boundHuge),
+        secondsOfSamples(boundRead), 1.3);
+
+    // 1 GiB of CRs: every byte counts toward the bound, so the read ends
+    // there too, although the line's text stays empty.
+    useDataFile(kCarriageReturnsFile);
+    floorRead(kMaxLineLength);
+    std::vector<Sample> crsHuge, crsRead;
+    for (int i = 0; i < std::max(3, samples / 2); ++i) {
+        crsHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
+        crsRead.push_back(inFreshProcess(readOnce));
+    }
+    row("1 GiB of CRs, to the bound", secondsOfSamples(crsHuge), secondsOfSamples(crsRead), 1.3);
+
+    // Peak resident memory of the first read of the 64 MiB line, over the
+    // program at rest.
+    const auto growth = [](const Sample &s) { return s.peakKiB - s.restKiB; };
+    const double readerGrowth = median(firstRead, growth) / 1024.0;
+    const double floorGrowth = median(firstHuge, growth) / 1024.0;
+    std::printf("%-44s %7.2f MiB %7.2f MiB  +%.2f MiB over 64 MiB  goal <= +2 MiB  %s\n",
+                "64 MiB line, peak RSS over the program at rest", floorGrowth, readerGrowth,
+                readerGrowth - 64.0, readerGrowth - 64.0 <= 2.0 ? "met" : "NOT MET");
+    std::printf("  page faults of the first read: floor %.0f (plain pages %.0f), ReadLines %.0f\n",
+                median(firstHuge, [](const Sample &s) { return s.minorFaults; }),
+                median(firstPlain, [](const Sample &s) { return s.minorFaults; }),
+                median(firstRead, [](const Sample &s) { return s.minorFaults; }));
+
+    std::printf("\nsystem calls of a read of the 97-byte file: %zu (%s); floor %zu (%s)\n",
+                smallCalls.size(), namesOf(smallCalls).c_str(), smallFloorCalls.size(),
+                namesOf(smallFloorCalls).c_str());
+    useDataFile(kLongFile);
+    const std::vector<long> longCalls = systemCallsOf(readOnce);
+    std::printf("system calls of a first read of the 64 MiB line: %zu (%s)\n", longCalls.size(),
+                namesOf(longCalls).c_str());
+
+    // The scale curve: one line of each size, later reads (store and memory
+    // used before) against the floor.
+    std::printf("\none line of each size, a later read\n%-12s %12s %12s %8s\n", "line", "floor",
+                "ReadLines", "ratio");
+    for (std::size_t size = 1024; size <= kMaxLineLength; size *= 4) {
+        const std::string name = "scale-" + std::to_string(size) + ".txt";
+        writeFile(name.c_str(), oneLineOf(size));
+        useDataFile(name.c_str());
+        TextFile dataFile;
+        arrstr store;
+        LineCount count = 0;
+        std::vector<char> touched(size + 2, 1);
+        const int repeats = int(std::clamp<std::size_t>((64u << 20) / size, 1, 20000));
+        const Pair scale = interleaved(samples, repeats, [&] { floorRead(0, touched.data()); },
+                                       [&] { readInto(dataFile, store, count); });
+        std::printf("%-12s %9.1f us %9.1f us  %6.3fx  (fastest %5.3fx)\n", sizeName(size).c_str(),
+                    median(scale.floor) * 1e6, median(scale.reader) * 1e6, scale.ratio(),
+                    *std::min_element(scale.reader.begin(), scale.reader.end())
+                        / *std::min_element(scale.floor.begin(), scale.floor.end()));
+        std::filesystem::remove(name);
+    }
     return 0;
 }

@@ -28,8 +28,14 @@ private:
     std::array<std::string, kLastSlot> slots_;
 };
 
-// The most bytes a slot holds: 256 MiB.
+// How many leading slots the last read filled.
+using LineCount = std::int32_t;
+
+// The most bytes a line of the data file may have: 256 MiB.
 inline constexpr std::size_t kMaxLineLength = std::size_t(1) << 28;
+
+// Up to this capacity a slot keeps its memory, whatever it holds.
+inline constexpr std::size_t kSmallSlotCapacity = 64 * 1024;
 
 // Gives back a slot's storage when it is far larger than the text it now
 // holds, so that one huge line does not keep its memory after a small read.
@@ -37,10 +43,16 @@ inline constexpr std::size_t kMaxLineLength = std::size_t(1) << 28;
 // the same size reuses the slot without growing it again.
 inline void releaseSpareRoom(std::string &slot)
 {
-    constexpr std::size_t kSmallSlot = 64 * 1024;
-    if (slot.capacity() > 2 * std::max(slot.size(), kSmallSlot))
+    if (slot.capacity() > 2 * std::max(slot.size(), kSmallSlotCapacity))
         slot.shrink_to_fit();
 }
 
-// How many leading slots the last read filled.
-using LineCount = std::int32_t;
+// Empties the large slots above lineCount and gives their memory back: their
+// text is never shown.
+inline void releaseSlotsAbove(arrstr &lines, LineCount lineCount) noexcept
+{
+    for (int slot = std::max(lineCount + 1, arrstr::kFirstSlot); slot <= arrstr::kLastSlot; ++slot) {
+        if (lines[slot].capacity() > kSmallSlotCapacity)
+            std::string().swap(lines[slot]);
+    }
+}

@@ -1,5 +1,6 @@
 #include "lines/readlines.h"
 
+namespace lines {
 namespace {
 
 // 268435456 -> "268,435,456"
@@ -11,26 +12,47 @@ namespace {
     return digits;
 }
 
-// Reads the lines of an open file into the store; raises on the first failure.
-void readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
+// Why the reading of an open file stopped, short of a failure of the file.
+enum class Stop { AtEnd, SixthLine, LineTooLong };
+
+// Reads the lines of an open file into the store; raises a failure of the
+// file at once. A sixth line or a line past the bound is only said: the
+// caller raises it, so that its exception passes through one frame less.
+Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
 {
     for (;;) {
         const bool atEnd = dataFile.atEnd();
         dataFile.check();
         if (atEnd)
-            return;
+            return Stop::AtEnd;
         if (lineCount == arrstr::kLastSlot)
-            throw ETooManyLines(kTooManyLinesMessage);
+            return Stop::SixthLine;
         ++lineCount;
         std::string &slot = lines[lineCount];
         const bool whole = dataFile.readLineText(slot, maxLength);
         releaseSpareRoom(slot);
         if (!whole) // the rest of the line is never read: it may not end
-            throw ELineTooLong(lineTooLongMessage(lineCount, maxLength));
+            return Stop::LineTooLong;
         dataFile.skipLineEnd(); // runs even after a failed read, before the check
         dataFile.check();
     }
 }
+
+// However a read ends, the slots above its count are never shown: a large
+// one gives its memory back.
+class StaleSlotsRelease {
+public:
+    StaleSlotsRelease(arrstr &lines, const LineCount &lineCount)
+        : lines_(lines), lineCount_(lineCount) {}
+    ~StaleSlotsRelease() { releaseSlotsAbove(lines_, lineCount_); }
+
+    StaleSlotsRelease(const StaleSlotsRelease &) = delete;
+    StaleSlotsRelease &operator=(const StaleSlotsRelease &) = delete;
+
+private:
+    arrstr &lines_;
+    const LineCount &lineCount_;
+};
 
 } // namespace
 
@@ -44,16 +66,27 @@ std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
 void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
 {
     lineCount = 0;
+    const StaleSlotsRelease release(lines, lineCount);
     dataFile.bind(kDataFileName);
     dataFile.openForReading();
     dataFile.check();
+    Stop stop = Stop::AtEnd;
     try {
-        readOpenFile(dataFile, lines, lineCount, maxLength);
+        stop = readOpenFile(dataFile, lines, lineCount, maxLength);
     } catch (...) {
         // The failure already on its way is the one to report, not the close's.
         dataFile.closeQuietly();
         throw;
     }
-    dataFile.close();
-    dataFile.check();
+    if (stop == Stop::AtEnd) {
+        dataFile.close();
+        dataFile.check();
+        return;
+    }
+    dataFile.closeQuietly();
+    if (stop == Stop::SixthLine)
+        throw ETooManyLines(kTooManyLinesMessage);
+    throw ELineTooLong(lineTooLongMessage(lineCount, maxLength));
 }
+
+} // namespace lines

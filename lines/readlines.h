@@ -3,6 +3,8 @@
 #include "lines/linestore.h"
 #include "lines/textfile.h"
 
+namespace lines {
+
 // The data file, resolved against the working directory at each read.
 inline constexpr const char *kDataFileName = "zorvi.txt";
 
@@ -18,7 +20,11 @@ inline constexpr const char *kTooManyLinesMessage =
 // counts each line before its slot is filled, so after a failure it still
 // counts the line that was being read. Raises EInOutError for a failure of the
 // file; ETooManyLines, with five lines stored, when a sixth follows; and
-// ELineTooLong, with the line counted and its first maxLength bytes stored,
-// when a line holds more. The file is closed on every way out.
+// ELineTooLong, with the line counted and the text of its first maxLength
+// bytes stored, when a line holds more bytes (CRs count, though they are
+// dropped). The file is closed on every way out, and a large slot above the
+// count, whose text is never shown, gives its memory back.
 void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount,
                std::size_t maxLength = kMaxLineLength);
+
+} // namespace lines

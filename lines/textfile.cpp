@@ -1,65 +1,30 @@
 #include "lines/textfile.h"
 
+#include "lines/linebytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <exception>
+#include <initializer_list>
+#include <new>
 #include <stdexcept>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
+namespace lines {
 namespace {
 
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfData = '\x1a';
 
-class PosixFileSystem final : public FileSystem {
-public:
-    OpenFile openForReading(const char *path) override
-    {
-        // O_NONBLOCK lets the open of a FIFO without a writer return at once;
-        // the FIFO is then refused before any read. For a regular file the
-        // flag changes nothing, so it is left set.
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) {
-            // A socket cannot be opened at all (ENXIO): name it for what it is.
-            const int error = errno;
-            struct stat info {};
-            errno = ::stat(path, &info) == 0 ? refusal(info.st_mode, error) : error;
-            return {};
-        }
-        struct stat info {};
-        const int error = ::fstat(fd, &info) != 0 ? errno : refusal(info.st_mode, 0);
-        if (error != 0) {
-            ::close(fd);
-            errno = error;
-            return {};
-        }
-        return {fd, static_cast<std::uint64_t>(info.st_size)};
-    }
+// Each read straight into a slot asks for this many times what the line
+// already holds, up to the most: few reads for a long line, and little of the
+// following lines to move when it ends early.
+constexpr std::size_t kStraightReadGrowth = 4;
 
-    ssize_t read(int fd, void *buffer, std::size_t size) override
-    {
-        return ::read(fd, buffer, size);
-    }
-
-    int close(int fd) override { return ::close(fd); }
-
-private:
-    // Why a file of this kind is not read, or otherwise: only a regular file
-    // holds text that ends; a FIFO or device could block or never end.
-    static int refusal(mode_t mode, int otherwise)
-    {
-        if (S_ISREG(mode))
-            return otherwise;
-        return S_ISDIR(mode) ? EISDIR : EACCES;
-    }
-};
-
-// The first LF or 0x1A in [begin, stop), or stop. memchr keeps the scan as
-// fast as the copy, so a long line costs little more than its reads.
+// The first LF or 0x1A in [begin, stop), or stop; CRs are passed over.
 const char *lineEndIn(const char *begin, const char *stop)
 {
     const auto *lineFeed = static_cast<const char *>(
@@ -70,7 +35,43 @@ const char *lineEndIn(const char *begin, const char *stop)
     return endOfData ? endOfData : limit;
 }
 
-// Asks for 2 MiB pages over the whole 2 MiB blocks of a large buffer that is
+// The first byte in [begin, stop) that is not a CR, or stop. A run of CRs
+// is skipped eight bytes at a time: a file may hold nothing else.
+const char *pastCarriageReturns(const char *begin, const char *stop)
+{
+    constexpr std::uint64_t kEightCarriageReturns = 0x0d0d0d0d0d0d0d0dull;
+    while (stop - begin >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, begin, sizeof eight);
+        if (eight != kEightCarriageReturns)
+            break;
+        begin += 8;
+    }
+    while (begin != stop && *begin == kCarriageReturn)
+        ++begin;
+    return begin;
+}
+
+// Keeps the text of the line that starts at begin in place, in one pass:
+// its bytes up to its LF or 0x1A (or stop) move together over its CRs.
+// Returns where the text now ends and where the line's bytes end.
+std::pair<char *, char *> keepLineText(char *begin, char *stop)
+{
+    char *out = begin;
+    const char *from = begin;
+    for (;;) {
+        const char *const found = firstLineByte(from, stop);
+        const auto count = static_cast<std::size_t>(found - from);
+        if (out != from)
+            std::memmove(out, from, count);
+        out += count;
+        if (found == stop || *found != kCarriageReturn)
+            return {out, begin + (found - begin)};
+        from = pastCarriageReturns(found, stop);
+    }
+}
+
+// Asks for 2 MiB pages over the whole 2 MiB blocks of a large slot that is
 // about to be filled: on a virtual machine each page fault is dear, and a
 // 64 MiB line otherwise takes 16,384 of them. Only advice; pages that are
 // never written stay out of memory either way.
@@ -85,8 +86,9 @@ void preferHugePages(char *buffer, std::size_t size)
     ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Gives target room for exactly capacity bytes. std::string::reserve may
-// double instead, past the bound on a line.
+// Gives target room for exactly capacity bytes; target is unchanged when
+// the memory is refused. std::string::reserve may double instead, past the
+// bound on a line.
 void reserveExactly(std::string &target, std::size_t capacity)
 {
     std::string grown;
@@ -96,31 +98,47 @@ void reserveExactly(std::string &target, std::size_t capacity)
     target.swap(grown);
 }
 
-// True when the directory part of path names no existing directory.
-bool directoryMissing(const std::string &path)
+// Grows target to the first of the capacities that it has or the system
+// grants, in the order given. Only the last is what the step needs: room
+// asked beyond it is a saving, and its refusal is no failure of the read.
+void reserveFirstGranted(std::string &target, std::initializer_list<std::size_t> capacities)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return false;
-    const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-    struct stat info {};
-    return ::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+    const std::size_t least = *(capacities.end() - 1);
+    std::size_t refused = SIZE_MAX;
+    for (const std::size_t capacity : capacities) {
+        if (capacity < least || capacity >= refused)
+            continue;
+        if (capacity <= target.capacity())
+            return;
+        try {
+            reserveExactly(target, capacity);
+            return;
+        } catch (const std::bad_alloc &) {
+            if (capacity == least)
+                throw;
+            refused = capacity;
+        }
+    }
+}
+
+// Memory for a buffer that is about to be written whole.
+std::unique_ptr<char[]> bufferOf(std::size_t size)
+{
+    return std::unique_ptr<char[]>(new char[size]);
 }
 
 } // namespace
 
-FileSystem &FileSystem::posix()
-{
-    static PosixFileSystem instance;
-    return instance;
-}
-
 TextFile::TextFile(std::size_t bufferSize, FileSystem &fileSystem)
-    : fileSystem_(fileSystem), bufferSize_(bufferSize)
+    : fileSystem_(fileSystem),
+      bufferSize_(bufferSize),
+      pieceSize_(std::min(bufferSize, kPieceOfALargeFile)),
+      straightReadMost_(std::max(bufferSize, kStraightReadMost)),
+      bufferCapacity_(bufferSize)
 {
     if (bufferSize_ == 0)
         throw std::invalid_argument("a text file needs a buffer of at least one byte");
-    buffer_ = std::make_unique<char[]>(bufferSize_);
+    buffer_ = bufferOf(bufferSize_);
 }
 
 TextFile::~TextFile()
@@ -137,13 +155,12 @@ void TextFile::bind(std::string name)
 void TextFile::openForReading()
 {
     closeQuietly();
-    const FileSystem::OpenFile file = fileSystem_.openForReading(name_.c_str());
+    FileSystem::OpenFile file;
+    do {
+        file = fileSystem_.openForReading(name_.c_str());
+    } while (file.fd < 0 && errno == EINTR);
     if (file.fd < 0) {
-        const int error = errno;
-        if (error == ENOENT && directoryMissing(name_))
-            recorded_ = EInOutError::fromCode(InOutCode::InvalidFilename);
-        else
-            recordErrno(error);
+        recordErrno(errno);
         return;
     }
     fd_ = file.fd;
@@ -152,27 +169,152 @@ void TextFile::openForReading()
     dataEnded_ = false;
 }
 
+std::uint64_t TextFile::unreadBytesKnown() const noexcept
+{
+    return sizeHint_ > bytesRead_ ? sizeHint_ - bytesRead_ : 0;
+}
+
+// A read that returns 0 is the end. So is a short read that reaches the size
+// the open reported: the read that would only answer 0 is saved. A full
+// read, or totals that differ (the file grew or shrank, or reports a size it
+// does not hold), prove nothing, and reading goes on.
+void TextFile::noteRead(std::size_t asked, std::size_t got) noexcept
+{
+    bytesRead_ += got;
+    dataEnded_ = got == 0 || (got < asked && bytesRead_ == sizeHint_);
+}
+
 bool TextFile::fillBuffer()
 {
     position_ = end_ = 0;
     if (!isOpen() || dataEnded_)
         return false;
+    // The rest of a file that fits is asked for at once, with room to spare
+    // for the short answer that proves the end; a larger file in pieces.
+    const std::uint64_t unread = unreadBytesKnown();
+    const std::size_t asked = unread != 0 && unread < bufferCapacity_ ? bufferCapacity_ : pieceSize_;
     ssize_t count;
     do {
-        count = fileSystem_.read(fd_, buffer_.get(), bufferSize_);
+        count = fileSystem_.read(fd_, buffer_.get(), asked);
     } while (count < 0 && errno == EINTR);
     if (count < 0) {
         recordErrno(errno);
         return false;
     }
     end_ = static_cast<std::size_t>(count);
-    bytesRead_ += end_;
-    // A short read that reaches the size the open reported is the end: the
-    // read that would only answer 0 is saved. A full read, or totals that
-    // differ (the file grew or shrank, or reports a size it does not hold),
-    // prove nothing, and reading goes on until a read returns 0.
-    dataEnded_ = count > 0 && end_ < bufferSize_ && bytesRead_ == sizeHint_;
+    noteRead(asked, end_);
     return count > 0;
+}
+
+// Puts the bytes that follow a line read straight into its slot back in
+// front of the buffer, where the next steps look for them.
+void TextFile::keepInBuffer(const char *begin, std::size_t count)
+{
+    if (count > bufferCapacity_) {
+        buffer_ = bufferOf(count);
+        bufferCapacity_ = count;
+    }
+    std::memcpy(buffer_.get(), begin, count);
+    position_ = 0;
+    end_ = count;
+}
+
+// Gives target room for least bytes at the least, wanted if it can. A line
+// that ends in the buffer takes exactly its room. A short line that goes on
+// doubles. A line longer than a piece first asks for what the file's size
+// says it may still take, so that a long line of known size is never
+// regrown; but that is only a saving, and when it is refused the slot grows
+// as a short line does. Never more than maxLength.
+void TextFile::makeRoom(std::string &target, std::size_t least, std::size_t wanted, Growth growth,
+                        std::size_t maxLength)
+{
+    if (wanted <= target.capacity())
+        return;
+    if (growth == Growth::LineEnds && target.empty()) {
+        reserveFirstGranted(target, {wanted, least});
+        return;
+    }
+    const std::size_t doubled = std::min(std::max(wanted, 2 * target.capacity()), maxLength);
+    std::size_t ahead = 0;
+    const std::uint64_t unread = (end_ - position_) + unreadBytesKnown();
+    if (growth == Growth::LongLine && unreadBytesKnown() != 0)
+        ahead = static_cast<std::size_t>(
+            std::min<std::uint64_t>(target.size() + unread + 1, maxLength));
+    reserveFirstGranted(target, {ahead, doubled, wanted, least});
+}
+
+// Appends count bytes of text to target.
+void TextFile::appendBytes(std::string &target, const char *begin, std::size_t count, Growth growth,
+                           std::size_t maxLength)
+{
+    makeRoom(target, target.size() + count, target.size() + count, growth, maxLength);
+    target.append(begin, count);
+}
+
+// Reads the next bytes of a long line straight into its slot, without a
+// second buffer: they land after its text, lose their CRs in place, and
+// whatever follows the line's end is put back in the buffer. No byte past
+// the bound on a line is read into the slot. False when the read failed
+// (recorded) or found the end.
+bool TextFile::readStraightInto(std::string &target, std::size_t &lineBytes, std::size_t maxLength)
+{
+    // The rest of a file that a read of the most takes is asked for at once,
+    // with the byte more that proves its end; more is read in steps.
+    std::size_t asked = std::min(std::max(lineBytes, pieceSize_) * kStraightReadGrowth,
+                                 straightReadMost_);
+    if (const std::uint64_t unread = unreadBytesKnown(); unread != 0 && unread < straightReadMost_)
+        asked = static_cast<std::size_t>(unread + 1);
+    asked = std::min(asked, maxLength - lineBytes);
+    const std::size_t text = target.size();
+    makeRoom(target, text + std::min(asked, pieceSize_), text + asked, Growth::LongLine, maxLength);
+    asked = std::min(asked, target.capacity() - text);
+
+    ssize_t count = 0;
+    int error = 0;
+    std::exception_ptr thrown;
+    const auto readInto = [&](char *data) noexcept {
+        try {
+            do {
+                count = fileSystem_.read(fd_, data + text, asked);
+            } while (count < 0 && errno == EINTR);
+            if (count < 0)
+                error = errno;
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        return count > 0 ? text + static_cast<std::size_t>(count) : text;
+    };
+#if defined(__cpp_lib_string_resize_and_overwrite)
+    // The bytes land in the slot's memory as they are, never filled first.
+    target.resize_and_overwrite(text + asked, [&](char *data, std::size_t) { return readInto(data); });
+#else
+    target.resize(text + asked);
+    target.resize(readInto(target.data()));
+#endif
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (error != 0) {
+        recordErrno(error);
+        return false;
+    }
+    const auto got = static_cast<std::size_t>(count);
+    noteRead(asked, got);
+
+    char *const begin = target.data() + text;
+    char *const stop = begin + got;
+    const auto [textEnd, lineEnd] = keepLineText(begin, stop);
+    lineBytes += static_cast<std::size_t>(lineEnd - begin);
+    const auto textLength = static_cast<std::size_t>(textEnd - target.data());
+    try {
+        if (lineEnd != stop) // nothing after a 0x1A is ever needed
+            keepInBuffer(lineEnd,
+                         *lineEnd == kEndOfData ? 1 : static_cast<std::size_t>(stop - lineEnd));
+    } catch (...) {
+        target.resize(textLength);
+        throw;
+    }
+    target.resize(textLength);
+    return got != 0;
 }
 
 bool TextFile::atEnd()
@@ -182,12 +324,55 @@ bool TextFile::atEnd()
     return buffer_[position_] == kEndOfData;
 }
 
-// Walks the current line up to its LF or 0x1A, which stay unread, or to the
-// end of the data, refilling the buffer as needed. take(begin, stop) gets each
-// piece of the line and returns where it stopped: before stop ends the walk
-// there.
-template <typename Take>
-void TextFile::scanLine(Take take)
+bool TextFile::readLineText(std::string &target, std::size_t maxLength)
+{
+    target.clear();
+    std::size_t lineBytes = 0; // every byte of the line so far, CRs included
+    for (;;) {
+        if (position_ == end_) {
+            if (lineBytes >= pieceSize_ && lineBytes < maxLength && isOpen() && !dataEnded_) {
+                if (!readStraightInto(target, lineBytes, maxLength))
+                    return true;
+                continue;
+            }
+            if (!fillBuffer())
+                return true;
+        }
+        // The line's bytes in the buffer, a run of text and a run of CRs at a
+        // time, until its LF or 0x1A, which stay unread.
+        const char *const stop = buffer_.get() + end_;
+        while (position_ != end_) {
+            const char *const begin = buffer_.get() + position_;
+            const char *const found = firstLineByte(begin, stop);
+            const auto count = static_cast<std::size_t>(found - begin);
+            if (count > maxLength - lineBytes) { // the first byte past the bound stays unread
+                const std::size_t room = maxLength - lineBytes;
+                appendBytes(target, begin, room, Growth::LineEnds, maxLength);
+                position_ += room;
+                return false;
+            }
+            const Growth growth = found != stop ? Growth::LineEnds
+                : lineBytes + count >= pieceSize_ ? Growth::LongLine
+                                                  : Growth::ShortLine;
+            appendBytes(target, begin, count, growth, maxLength);
+            position_ += count;
+            lineBytes += count;
+            if (found == stop)
+                break;
+            if (*found != kCarriageReturn)
+                return true;
+            const auto carriageReturns = static_cast<std::size_t>(pastCarriageReturns(found, stop) - found);
+            if (carriageReturns > maxLength - lineBytes) { // every CR counts toward the bound
+                position_ += maxLength - lineBytes;
+                return false;
+            }
+            position_ += carriageReturns;
+            lineBytes += carriageReturns;
+        }
+    }
+}
+
+void TextFile::skipLineEnd()
 {
     for (;;) {
         if (position_ == end_ && !fillBuffer())
@@ -195,93 +380,43 @@ void TextFile::scanLine(Take take)
         const char *const begin = buffer_.get() + position_;
         const char *const stop = buffer_.get() + end_;
         const char *const lineEnd = lineEndIn(begin, stop);
-        const char *const taken = take(begin, lineEnd);
-        position_ += static_cast<std::size_t>(taken - begin);
-        if (taken != lineEnd || lineEnd != stop)
-            return;
+        position_ += static_cast<std::size_t>(lineEnd - begin);
+        if (lineEnd != stop)
+            break;
     }
-}
-
-bool TextFile::readLineText(std::string &target, std::size_t maxLength)
-{
-    target.clear();
-    bool whole = true;
-    scanLine([&](const char *begin, const char *stop) {
-        const char *const taken = appendText(target, begin, stop, maxLength);
-        whole = taken == stop;
-        return taken;
-    });
-    return whole;
-}
-
-void TextFile::skipLineEnd()
-{
-    // After a whole line the LF is next in the buffer: nothing to scan.
-    if (position_ == end_ || buffer_[position_] != kLineFeed)
-        scanLine([](const char *, const char *stop) { return stop; });
-    if (position_ < end_ && buffer_[position_] == kLineFeed)
+    if (buffer_[position_] == kLineFeed)
         ++position_;
 }
 
-// Appends the bytes of [begin, stop) to target, leaving out every CR, while
-// target is shorter than maxLength. Returns stop, or the first byte of text
-// that did not fit (a CR after a full line still vanishes).
-const char *TextFile::appendText(std::string &target, const char *begin, const char *stop,
-                                 std::size_t maxLength)
+int TextFile::closeDescriptor() noexcept
 {
-    while (begin != stop) {
-        if (*begin == kCarriageReturn) {
-            ++begin;
-            continue;
-        }
-        const auto *carriageReturn = static_cast<const char *>(
-            std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(stop - begin)));
-        const char *const pieceEnd = carriageReturn ? carriageReturn : stop;
-        const std::size_t room = maxLength - target.size();
-        if (room == 0)
-            return begin;
-        const std::size_t count = std::min(static_cast<std::size_t>(pieceEnd - begin), room);
-        makeRoom(target, target.size() + count, maxLength);
-        target.append(begin, count);
-        begin += count;
-    }
-    return stop;
-}
-
-// Makes room in target for needed bytes. Doubling a string on its way to a
-// long line touches about twice the line's memory; so once the line is past a
-// few tens of KiB and the file's size is known, room for all the file's unread
-// bytes is taken at once. Past the known size (a file that grew, or one that
-// reports no size) the string doubles. Never more than maxLength.
-void TextFile::makeRoom(std::string &target, std::size_t needed, std::size_t maxLength)
-{
-    if (needed <= target.capacity())
-        return;
-    if (needed > kReserveRestOfFileFrom && bytesRead_ < sizeHint_) {
-        const std::uint64_t unread = (end_ - position_) + (sizeHint_ - bytesRead_);
-        const std::uint64_t wanted = std::min<std::uint64_t>(target.size() + unread, maxLength);
-        if (wanted >= needed) {
-            reserveExactly(target, static_cast<std::size_t>(wanted));
-            return;
+    position_ = end_ = 0;
+    // A buffer grown for the lines after a long one goes back to its size.
+    if (bufferCapacity_ > bufferSize_) {
+        if (auto *smaller = new (std::nothrow) char[bufferSize_]) {
+            buffer_.reset(smaller);
+            bufferCapacity_ = bufferSize_;
         }
     }
-    reserveExactly(target, std::min(std::max(needed, 2 * target.capacity()), maxLength));
+    if (!isOpen())
+        return 0;
+    const int fd = fd_;
+    fd_ = -1;
+    // An interrupted close has closed the descriptor all the same (Linux).
+    if (fileSystem_.close(fd) != 0 && errno != EINTR)
+        return errno;
+    return 0;
 }
 
 void TextFile::close()
 {
-    position_ = end_ = 0;
-    if (!isOpen())
-        return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (fileSystem_.close(fd) != 0)
-        recordErrno(errno);
+    if (const int error = closeDescriptor())
+        recordErrno(error);
 }
 
 void TextFile::closeQuietly() noexcept
 {
-    close();
+    closeDescriptor();
     recorded_.reset();
 }
 
@@ -298,3 +433,5 @@ void TextFile::recordErrno(int errnoValue)
 {
     recorded_ = EInOutError::fromErrno(errnoValue);
 }
+
+} // namespace lines

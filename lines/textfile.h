@@ -1,55 +1,37 @@
 #pragma once
 
 #include "lines/exceptions.h"
+#include "lines/filesystem.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
-// The operating-system calls behind a text file. Tests put a failing one in
-// place of the real one: as root, mode bits alone cannot make a read fail.
-class FileSystem {
-public:
-    // An open file: its descriptor, or -1 with errno set, and its size when
-    // the open learnt it (0 when unknown: pipes, devices and /proc files
-    // report no size). The size is a hint: the file may grow or shrink after
-    // the open, and a full read that reaches it is not the end. But a short
-    // read that reaches it is the end of the data, and no read follows: a
-    // regular file reads short only at its end. A read that stops short
-    // exactly at the reported size must therefore be the last one.
-    struct OpenFile {
-        int fd = -1;
-        std::uint64_t sizeHint = 0;
-    };
+namespace lines {
 
-    virtual ~FileSystem() = default;
-
-    // Opens a regular file for reading only. Anything else is refused without
-    // blocking and without a read: a directory with EISDIR (Linux would open
-    // it, but it holds no text), a FIFO, socket or device with EACCES.
-    virtual OpenFile openForReading(const char *path) = 0;
-    // As read(2): the bytes read, 0 at the end, or -1 with errno set.
-    virtual ssize_t read(int fd, void *buffer, std::size_t size) = 0;
-    // As close(2): 0, or -1 with errno set; the descriptor is gone either way.
-    virtual int close(int fd) = 0;
-
-    static FileSystem &posix();
-};
-
-// A text file read line by line through a buffer of its own. Operations do not
-// raise: they record the failure, and check() raises it, so that a caller
-// can run two steps before it checks. Positions never depend on the buffer's
-// size.
+// A text file read line by line. Operations do not raise: they record the
+// failure, and check() raises it, so that a caller can run two steps before
+// it checks. No result depends on the sizes of the reads.
+//
+// How much each read asks for follows the work:
+//   - A file that fits the buffer is read with one read, which asks for more
+//     than the file's size so that its short answer proves the end.
+//   - A larger file is read in pieces of at most kPieceOfALargeFile, so that
+//     five short lines of a long file cost little more than their bytes.
+//   - A line longer than a piece is read straight into its slot's own
+//     memory, in reads that grow with the line up to kStraightReadMost, and
+//     each is scanned while it is still in the processor's cache.
 class TextFile {
 public:
-    static constexpr std::size_t kDefaultBufferSize = 128;
-    // Past this length a growing line reserves room for the rest of the file
-    // at once, instead of doubling, so each page of it is brought in once.
-    static constexpr std::size_t kReserveRestOfFileFrom = 32 * 1024;
+    // The buffer: a file smaller than this takes one read.
+    static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+    static constexpr std::size_t kPieceOfALargeFile = 4 * 1024;
+    static constexpr std::size_t kStraightReadMost = 256 * 1024;
 
+    // bufferSize 0 is refused. A test gives a few bytes, so that every kind
+    // of line end falls on the edge of a read somewhere.
     explicit TextFile(std::size_t bufferSize = kDefaultBufferSize,
                       FileSystem &fileSystem = FileSystem::posix());
     ~TextFile();
@@ -65,9 +47,9 @@ public:
     // May read ahead; a failed read is recorded and answers true.
     bool atEnd();
     // Empties target, then fills it with the current line up to its LF or the
-    // 0x1A, which stay unread; every CR is dropped. At most maxLength bytes are
-    // stored: false when the line holds more, and the first byte that did not
-    // fit stays unread.
+    // 0x1A, which stay unread; every CR is dropped. At most maxLength bytes of
+    // the line are taken, CRs included: false when the line holds more, and
+    // the first byte that did not fit stays unread.
     bool readLineText(std::string &target, std::size_t maxLength = SIZE_MAX);
     // Consumes everything up to and including the next LF; stops at a 0x1A.
     void skipLineEnd();
@@ -82,23 +64,41 @@ public:
     bool isOpen() const noexcept { return fd_ >= 0; }
 
 private:
+    // How a slot grows: to the size of a line that ends in the buffer; by
+    // doubling for a short line that goes on; to what the file may still
+    // hold for a line longer than a piece.
+    enum class Growth { LineEnds, ShortLine, LongLine };
+
     bool fillBuffer();
-    template <typename Take>
-    void scanLine(Take take);
-    const char *appendText(std::string &target, const char *begin, const char *stop,
-                           std::size_t maxLength);
-    void makeRoom(std::string &target, std::size_t needed, std::size_t maxLength);
+    bool readStraightInto(std::string &target, std::size_t &lineBytes, std::size_t maxLength);
+    void keepInBuffer(const char *begin, std::size_t count);
+    void makeRoom(std::string &target, std::size_t least, std::size_t wanted, Growth growth,
+                  std::size_t maxLength);
+    void appendBytes(std::string &target, const char *begin, std::size_t count, Growth growth,
+                     std::size_t maxLength);
+    std::uint64_t unreadBytesKnown() const noexcept;
+    void noteRead(std::size_t asked, std::size_t got) noexcept;
+    int closeDescriptor() noexcept;
     void recordErrno(int errnoValue);
 
     FileSystem &fileSystem_;
+    const std::size_t bufferSize_;
+    const std::size_t pieceSize_;
+    const std::size_t straightReadMost_;
     std::unique_ptr<char[]> buffer_;
-    std::size_t bufferSize_;
+    std::size_t bufferCapacity_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;
     int fd_ = -1;
     std::uint64_t sizeHint_ = 0;
     std::uint64_t bytesRead_ = 0;
-    bool dataEnded_ = false; // the last read proved the end: no read follows
+    bool dataEnded_ = false; // a read proved the end: no read follows
     std::string name_;
     std::optional<EInOutError> recorded_;
 };
+
+} // namespace lines
+
+// The window side names the seam and the file without their namespace.
+using lines::FileSystem;
+using lines::TextFile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,4 +22,77 @@ inline std::vector<std::string> referenceSplit(const std::string &bytes)
         start = lf + 1;
     }
     return lines;
+}
+
+// What a read of the data file should leave, found by walking the file one
+// byte at a time through the reader's steps: the end test, the line's text,
+// the skip of its end, and the check after each.
+struct ReferenceRead {
+    enum class Ending { Done, ReadFailed, TooManyLines, LineTooLong };
+    Ending ending = Ending::Done;
+    std::vector<std::string> lines; // the texts of slots 1 to the count
+};
+
+// bytes: the file; every read from byte failAt on fails; at most maxLength
+// bytes of a line, CRs included; at most five lines.
+inline ReferenceRead referenceRead(const std::string &bytes, std::size_t failAt,
+                                   std::size_t maxLength)
+{
+    constexpr int kEnd = -1;
+    constexpr int kFailure = -2;
+    const auto byteAt = [&](std::size_t at) {
+        if (at >= failAt)
+            return kFailure;
+        if (at >= bytes.size())
+            return kEnd;
+        return int(static_cast<unsigned char>(bytes[at]));
+    };
+    ReferenceRead read;
+    std::size_t at = 0;
+    for (;;) {
+        int byte = byteAt(at);
+        if (byte == kFailure) {
+            read.ending = ReferenceRead::Ending::ReadFailed;
+            return read;
+        }
+        if (byte == kEnd || byte == 0x1a)
+            return read;
+        if (read.lines.size() == 5) {
+            read.ending = ReferenceRead::Ending::TooManyLines;
+            return read;
+        }
+        std::string &line = read.lines.emplace_back();
+        bool failed = false;
+        for (std::size_t lineBytes = 0;; ++lineBytes, ++at) {
+            byte = byteAt(at);
+            if (byte == kFailure) {
+                failed = true;
+                break;
+            }
+            if (byte == kEnd || byte == '\n' || byte == 0x1a)
+                break;
+            if (lineBytes == maxLength) {
+                read.ending = ReferenceRead::Ending::LineTooLong;
+                return read;
+            }
+            if (byte != '\r')
+                line += char(byte);
+        }
+        for (;;) { // the skip runs even after a failed read
+            byte = byteAt(at);
+            if (byte == kFailure) {
+                failed = true;
+                break;
+            }
+            if (byte == kEnd || byte == 0x1a)
+                break;
+            ++at;
+            if (byte == '\n')
+                break;
+        }
+        if (failed) {
+            read.ending = ReferenceRead::Ending::ReadFailed;
+            return read;
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include "lines/linebytes.h"
 #include "lines/readlines.h"
 #include "referencesplit.h"
 
@@ -14,17 +15,27 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+using lines::kDataFileName;
 
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
 
 namespace {
 
-const std::vector<std::size_t> kBufferSizes{1, 2, 3, 5, 128};
+// Small buffers put every kind of line end on the edge of a read somewhere;
+// the default reads each test file whole.
+const std::vector<std::size_t> kBufferSizes{1, 2, 3, 5, 128, TextFile::kDefaultBufferSize};
 
 // Counts this process's open descriptors, to show that none is leaked.
 int openDescriptorCount()
@@ -36,14 +47,22 @@ int openDescriptorCount()
 class FailingFileSystem final : public FileSystem {
 public:
     int openErrno = 0;          // fail the open with this errno
+    int openInterruptions = 0;  // so many opens are interrupted (EINTR) first
     int failReadsFrom = 0;      // 1-based number of the first read that fails; 0: none
     std::vector<int> readErrnos; // errnos of the failing reads in turn; the last repeats
+    int interruptReadsEvery = 0; // every so many reads are interrupted (EINTR); 0: none
     int closeErrno = 0;         // the close releases the descriptor, then fails with this
+    int opens = 0;
     int reads = 0;
     int closes = 0;
 
     OpenFile openForReading(const char *path) override
     {
+        ++opens;
+        if (opens <= openInterruptions) {
+            errno = EINTR;
+            return {};
+        }
         if (openErrno != 0) {
             errno = openErrno;
             return {};
@@ -53,6 +72,10 @@ public:
     ssize_t read(int fd, void *buffer, std::size_t size) override
     {
         ++reads;
+        if (interruptReadsEvery != 0 && reads % interruptReadsEvery == 0) {
+            errno = EINTR;
+            return -1;
+        }
         if (failReadsFrom != 0 && reads >= failReadsFrom) {
             const std::size_t failure = std::size_t(reads - failReadsFrom);
             errno = readErrnos.at(std::min(failure, readErrnos.size() - 1));
@@ -74,13 +97,14 @@ public:
 
 // A new file each time: ext4 flushes a file truncated to nothing when it is
 // closed, which made thousands of rewrites wait for the disk.
-// A file that exists only as numbers: lineLength bytes 'x' (without end when
-// endless), then tail. Nothing is stored, so a test can read 256 MiB.
+// A file that exists only as numbers: lineLength bytes of fill (without end
+// when endless), then tail. Nothing is stored, so a test can read 256 MiB.
 class GeneratedFileSystem final : public FileSystem {
 public:
     static constexpr int kDescriptor = 1 << 20; // never a real one
 
     std::uint64_t lineLength = 0;
+    char fill = 'x';
     bool endless = false;
     std::string tail;
     std::uint64_t sizeHint = 0; // what the open reports; 0: unknown
@@ -102,7 +126,7 @@ public:
         std::size_t count = 0;
         if (endless || served < lineLength) {
             count = endless ? size : std::size_t(std::min<std::uint64_t>(size, lineLength - served));
-            std::memset(out, 'x', count);
+            std::memset(out, fill, count);
         } else {
             const std::size_t at = std::size_t(served - lineLength);
             count = std::min(size, tail.size() - std::min(at, tail.size()));
@@ -149,6 +173,76 @@ public:
         return ssize_t(count);
     }
     int close(int) override { return 0; }
+};
+
+// A process that opens a FIFO for writing, which blocks until a reader opens
+// it, then writes its data and ends. Killed if the test leaves it waiting.
+class WaitingWriter {
+public:
+    WaitingWriter() = default;
+    WaitingWriter(const WaitingWriter &) = delete;
+    WaitingWriter &operator=(const WaitingWriter &) = delete;
+    ~WaitingWriter()
+    {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void start(const char *fifo, const QByteArray &data)
+    {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(fifo, O_WRONLY);
+            const bool written = fd >= 0 && ::write(fd, data.data(), data.size()) == data.size();
+            ::_exit(written ? 0 : 1);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+
+    // True while the process is still inside its open.
+    bool blockedInOpen() const
+    {
+        if (pid_ <= 0)
+            return false;
+        QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid_));
+        if (!syscall.open(QIODevice::ReadOnly))
+            return false;
+        return syscall.readAll().split(' ').value(0) == QByteArray::number(SYS_openat);
+    }
+
+    // Opens the FIFO for reading, which lets the writer go on, and returns
+    // what it wrote.
+    QByteArray releaseAndReceive(const char *fifo)
+    {
+        if (pid_ <= 0)
+            return {};
+        const int reader = ::open(fifo, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QByteArray received;
+        pollfd ready{reader, POLLIN, 0};
+        while (reader >= 0 && ::poll(&ready, 1, 10000) > 0) {
+            char chunk[64];
+            const ssize_t count = ::read(reader, chunk, sizeof chunk);
+            if (count <= 0)
+                break;
+            received.append(chunk, count);
+        }
+        if (reader >= 0)
+            ::close(reader);
+        return received;
+    }
+
+    bool exitedWell()
+    {
+        int status = 0;
+        exited_ = ::waitpid(pid_, &status, 0) == pid_;
+        return exited_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
 };
 
 // Five lines, 97 bytes.
@@ -304,6 +398,37 @@ private slots:
         }
     }
 
+    // Every width of the scan for LF, CR and 0x1A that this processor runs
+    // finds the first of them, wherever it stands against the vectors'
+    // edges, next to the bytes one above and one below each (0x09, 0x0B,
+    // 0x0C, 0x0E, 0x19, 0x1B) and high bytes.
+    void everyScanWidthFindsTheFirstLineByte()
+    {
+        const char special[] = {'\n', '\r', '\x1a'};
+        const char others[] = {'x', '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0', '\x8a'};
+        const auto scans = lines::lineByteScansOfThisProcessor();
+        QVERIFY(!scans.empty());
+        QRandomGenerator random(20261216);
+        std::string bytes(300, 'x');
+        for (int round = 0; round < 2000; ++round) {
+            for (char &byte : bytes)
+                byte = others[random.bounded(int(sizeof others))];
+            const std::size_t at = random.bounded(int(bytes.size()) + 1);
+            if (at < bytes.size())
+                bytes[at] = special[random.bounded(3)];
+            const std::size_t from = random.bounded(70);
+            const std::size_t to = std::max<std::size_t>(from, bytes.size() - random.bounded(70));
+            const char *const begin = bytes.data() + from;
+            const char *const stop = bytes.data() + to;
+            const char *expected = begin;
+            while (expected != stop && *expected != '\n' && *expected != '\r' && *expected != '\x1a')
+                ++expected;
+            for (const lines::LineByteScan scan : scans)
+                QCOMPARE(scan(begin, stop) - bytes.data(), expected - bytes.data());
+            QCOMPARE(lines::firstLineByte(begin, stop) - bytes.data(), expected - bytes.data());
+        }
+    }
+
     // Reading the same file twice gives what reading it once gives; a second,
     // shorter file leaves the later slots as the first read left them.
     void rereadKeepsStaleSlots()
@@ -342,9 +467,10 @@ private slots:
         QCOMPARE(openDescriptorCount(), descriptors);
     }
 
-    // A line longer than the bound: its first maxLength bytes are stored and
-    // counted, reading stops there and the read says why. CRs are not part of
-    // a line, so they neither count nor make a full line too long.
+    // A line longer than the bound: the text of its first maxLength bytes is
+    // stored and counted, reading stops there and the read says why. Every
+    // byte counts toward the bound, the CRs that are dropped included: the
+    // bound is on the work a line makes.
     void linesLongerThanTheBound_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -355,11 +481,19 @@ private slots:
         const QString tooLong = "zorvi.txt line %1 is longer than 4 bytes; only its first 4 were read";
         QTest::newRow("exactly the bound")
             << QByteArray("abcd\nxy") << 2 << Lines{"abcd", "xy", "old3", "old4", "old5"} << "";
-        QTest::newRow("CRs after a full line vanish")
-            << QByteArray("abcd\r\r\nxy\r") << 2 << Lines{"abcd", "xy", "old3", "old4", "old5"}
-            << "";
-        QTest::newRow("CR within, not counted")
-            << QByteArray("ab\rcd\n") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"} << "";
+        QTest::newRow("a CR within the bound")
+            << QByteArray("a\rcd\nxy\r") << 2 << Lines{"acd", "xy", "old3", "old4", "old5"} << "";
+        QTest::newRow("a CR within counts")
+            << QByteArray("ab\rcd\n") << 1 << Lines{"abc", "old2", "old3", "old4", "old5"}
+            << tooLong.arg(1);
+        QTest::newRow("the CR of CR LF after a full line counts")
+            << QByteArray("abcd\r\nxy") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
+            << tooLong.arg(1);
+        QTest::newRow("CR-only line at the bound")
+            << QByteArray("\r\r\r\r\nxy") << 2 << Lines{"", "xy", "old3", "old4", "old5"} << "";
+        QTest::newRow("CR-only line past the bound")
+            << QByteArray("\r\r\r\r\r\nxy") << 1 << Lines{"", "old2", "old3", "old4", "old5"}
+            << tooLong.arg(1);
         QTest::newRow("0x1A right after a full line")
             << QByteArray("abcd\x1a" "efgh") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
             << "";
@@ -400,32 +534,38 @@ private slots:
     // The real bound, on a file that is generated, not stored: a line of
     // exactly 256 MiB is read whole; one byte more, or a line without end, is
     // cut there and nothing much past it is read. The slot never takes more
-    // memory than the bound, whether the file's size is known or not.
+    // memory than the bound, whether the file's size is known or not. A
+    // stream of CRs that never ends ends at the bound too.
     void lineOfTheFullBound_data()
     {
         QTest::addColumn<qulonglong>("lineLength");
+        QTest::addColumn<char>("fill");
         QTest::addColumn<bool>("endless");
         QTest::addColumn<qulonglong>("sizeHint");
         QTest::addColumn<bool>("tooLong");
 
         const qulonglong bound = kMaxLineLength;
-        QTest::newRow("exactly 2^28, size known") << bound << false << bound + 3 << false;
-        QTest::newRow("exactly 2^28, size unknown") << bound << false << 0ull << false;
-        QTest::newRow("2^28 + 1, size known") << bound + 1 << false << bound + 4 << true;
-        QTest::newRow("2^28 + 1, size unknown") << bound + 1 << false << 0ull << true;
-        QTest::newRow("endless, size unknown") << 0ull << true << 0ull << true;
-        QTest::newRow("endless, grows past its size") << 0ull << true << 100000ull << true;
+        QTest::newRow("exactly 2^28, size known") << bound << 'x' << false << bound + 3 << false;
+        QTest::newRow("exactly 2^28, size unknown") << bound << 'x' << false << 0ull << false;
+        QTest::newRow("2^28 + 1, size known") << bound + 1 << 'x' << false << bound + 4 << true;
+        QTest::newRow("2^28 + 1, size unknown") << bound + 1 << 'x' << false << 0ull << true;
+        QTest::newRow("endless, size unknown") << 0ull << 'x' << true << 0ull << true;
+        QTest::newRow("endless, grows past its size") << 0ull << 'x' << true << 100000ull << true;
+        QTest::newRow("2^28 CRs: one empty line") << bound << '\r' << false << bound + 3 << false;
+        QTest::newRow("endless CRs") << 0ull << '\r' << true << 0ull << true;
     }
     void lineOfTheFullBound()
     {
         QFETCH(qulonglong, lineLength);
+        QFETCH(char, fill);
         QFETCH(bool, endless);
         QFETCH(qulonglong, sizeHint);
         QFETCH(bool, tooLong);
 
-        constexpr std::size_t kBufferSize = 64 * 1024; // the buffer size changes no result
+        constexpr std::size_t kBufferSize = TextFile::kDefaultBufferSize;
         GeneratedFileSystem fileSystem;
         fileSystem.lineLength = lineLength;
+        fileSystem.fill = fill;
         fileSystem.endless = endless;
         fileSystem.tail = "\nnext\n";
         fileSystem.sizeHint = sizeHint;
@@ -446,8 +586,12 @@ private slots:
             QCOMPARE(count, 2);
             QCOMPARE(store[2], std::string("next"));
         }
-        QCOMPARE(store[1].size(), kMaxLineLength);
-        QCOMPARE(store[1].substr(kMaxLineLength - 8), std::string(8, 'x')); // no tail byte
+        if (fill == 'x') {
+            QCOMPARE(store[1].size(), kMaxLineLength);
+            QCOMPARE(store[1].substr(kMaxLineLength - 8), std::string(8, 'x')); // no tail byte
+        } else {
+            QCOMPARE(store[1], std::string());
+        }
         QVERIFY(store[1].capacity() <= kMaxLineLength);
         QCOMPARE(fileSystem.closes, 1);
         QVERIFY(!dataFile.isOpen());
@@ -465,7 +609,8 @@ private slots:
 
         const qlonglong size = qlonglong(kFiveLines.size());
         QTest::newRow("size known: one read") << 128 << size << 1;
-        QTest::newRow("size known, many reads: the short one is last") << 32 << size << 4;
+        QTest::newRow("size known, a line longer than a read: its rest in one") << 32 << size << 2;
+        QTest::newRow("size known, a buffer of 3 bytes: the rest in one") << 3 << size << 2;
         QTest::newRow("size unknown: a read for the end") << 128 << 0ll << 2;
         QTest::newRow("full read ends at the size: may have grown") << 97 << size << 2;
         QTest::newRow("grew since the open: reads past the size") << 32 << 40ll << 5;
@@ -525,8 +670,9 @@ private slots:
         writeDataFile(std::string(std::size_t(firstLength), 'a') + "\n");
         QVERIFY(read(dataFile, store, count).message.empty());
         const char *const storage = store[1].data();
-        // Read with the file's size known: the slot is not doubled past it.
-        QVERIFY(store[1].capacity() <= std::size_t(firstLength) + 1);
+        // Read with the file's size known: the slot is not doubled past it. It
+        // takes the rest of the file and the byte more that proves its end.
+        QVERIFY(store[1].capacity() <= std::size_t(firstLength) + 2);
 
         writeDataFile(std::string(std::size_t(secondLength), 'b') + "\n");
         QVERIFY(read(dataFile, store, count).message.empty());
@@ -537,15 +683,99 @@ private slots:
             QCOMPARE(store[1].data(), storage);
     }
 
-    // Only regular files are read. Anything else named zorvi.txt is refused at
-    // the open as access denied, before a byte is read and without blocking,
-    // like a directory.
+    // Slots above the new count are never shown: after any read, one larger
+    // than 64 KiB is emptied and gives its memory back; smaller ones keep
+    // their text, as the store promises.
+    void releasesLargeSlotsAboveTheCount_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("failReadsFrom");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("read of two lines") << "one\ntwo\n" << 0 << 2;
+        QTest::newRow("open fails") << "" << 0 << 0;
+        QTest::newRow("read fails in line 2") << "on\ntwo\n" << 2 << 2;
+    }
+    void releasesLargeSlotsAboveTheCount()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, failReadsFrom);
+        QFETCH(int, count);
+        if (!file.isEmpty())
+            writeDataFile(file.toStdString());
+
+        FailingFileSystem fileSystem;
+        fileSystem.failReadsFrom = failReadsFrom;
+        fileSystem.readErrnos = {EIO};
+        TextFile dataFile(4, fileSystem);
+        arrstr store = storeOf(kOldSlots);
+        const std::string large(kSmallSlotCapacity + 1, 'L');
+        const std::string atTheLimit(kSmallSlotCapacity, 'S');
+        store[4] = large;
+        store[5] = atTheLimit;
+        LineCount lineCount = -1;
+        read(dataFile, store, lineCount);
+
+        QCOMPARE(lineCount, LineCount(count));
+        QCOMPARE(store[3], std::string("old3"));
+        QCOMPARE(store[4], std::string());
+        QVERIFY(store[4].capacity() <= kSmallSlotCapacity);
+        QCOMPARE(store[5], atTheLimit);
+    }
+
+    // Room reserved ahead for a long line is only a saving. Under a limit on
+    // the address space that the rest of a 1 GiB file would break, a 40 KiB
+    // line reads whole: the slot grows as it needs instead.
+    void reservationRefusedStillReads()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves far more address space than any limit lets through");
+#else
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly))
+                ::_exit(3);
+            const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * ::getpagesize();
+            const rlimit limit{used + (96u << 20), used + (96u << 20)};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(3);
+            GeneratedFileSystem fileSystem;
+            fileSystem.lineLength = 40 * 1024;
+            fileSystem.tail = "\nnext\n";
+            fileSystem.sizeHint = std::uint64_t(1) << 30; // what the open reports
+            TextFile dataFile(TextFile::kDefaultBufferSize, fileSystem);
+            arrstr store;
+            LineCount count = 0;
+            try {
+                ReadLines(dataFile, store, count);
+            } catch (const std::bad_alloc &) {
+                ::_exit(2);
+            } catch (...) {
+                ::_exit(4);
+            }
+            const bool whole = count == 2 && store[1] == std::string(40 * 1024, 'x')
+                && store[2] == "next";
+            ::_exit(whole ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // 2: "Out of memory." for room never needed
+#endif
+    }
+
+    // Only regular files are read. Anything else named zorvi.txt is refused as
+    // access denied, like a directory, before anything opens it: opening a
+    // FIFO would let a writer waiting to open it go on, and lose its data.
     void refusesWhatIsNotARegularFile_data()
     {
         QTest::addColumn<QString>("kind");
 
         QTest::newRow("FIFO without a writer") << "fifo";
         QTest::newRow("FIFO with a writer") << "fifo with writer";
+        QTest::newRow("FIFO with a writer waiting to open") << "fifo with waiting writer";
         QTest::newRow("symlink to a FIFO") << "link to fifo";
         QTest::newRow("/dev/null") << "/dev/null";
         QTest::newRow("/dev/zero") << "/dev/zero";
@@ -557,16 +787,26 @@ private slots:
         const QByteArray waiting = "waiting\n";
         int writer = -1;
         int socketFd = -1;
+        int openWatch = -1;
+        WaitingWriter waitingWriter;
         if (kind.contains("fifo")) {
             const char *fifo = kind.startsWith("link") ? "fifo" : kDataFileName;
             QCOMPARE(::mkfifo(fifo, 0600), 0);
             if (kind.startsWith("link"))
                 QCOMPARE(::symlink(fifo, kDataFileName), 0);
-            if (kind.endsWith("writer")) {
+            if (kind.endsWith("with writer")) {
                 writer = ::open(fifo, O_RDWR | O_NONBLOCK | O_CLOEXEC);
                 QVERIFY(writer >= 0);
                 QCOMPARE(::write(writer, waiting.data(), waiting.size()), ssize_t(waiting.size()));
             }
+            if (kind.endsWith("waiting writer")) {
+                waitingWriter.start(fifo, waiting);
+                QTRY_VERIFY(waitingWriter.blockedInOpen());
+            }
+            // Any open of the FIFO from here on shows as an event.
+            openWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            QVERIFY(openWatch >= 0);
+            QVERIFY(::inotify_add_watch(openWatch, fifo, IN_OPEN) >= 0);
         } else if (kind == "socket") {
             socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
@@ -583,6 +823,14 @@ private slots:
         LineCount count = 3;
         const Outcome outcome = read(dataFile, store, count);
         const int descriptorsAfter = openDescriptorCount();
+        bool opened = false;
+        if (openWatch >= 0) {
+            char event[sizeof(inotify_event) + NAME_MAX + 1];
+            opened = ::read(openWatch, event, sizeof event) > 0;
+            ::close(openWatch);
+        }
+        const bool writerStillWaiting = waitingWriter.blockedInOpen();
+        const QByteArray received = waitingWriter.releaseAndReceive(kDataFileName);
         QByteArray unread(64, '\0');
         if (writer >= 0) {
             unread.resize(::read(writer, unread.data(), unread.size()));
@@ -599,8 +847,14 @@ private slots:
         QCOMPARE(slotsOf(store), kOldSlots);
         QVERIFY(!dataFile.isOpen());
         QCOMPARE(descriptorsAfter, descriptors);
+        QVERIFY2(!opened, "the FIFO was opened");
         if (writer >= 0)
             QCOMPARE(unread, waiting); // nothing was taken from the FIFO
+        if (waitingWriter.started()) {
+            QVERIFY2(writerStillWaiting, "the writer waiting to open was let go");
+            QCOMPARE(received, waiting); // its data reaches the reader that opens it later
+            QVERIFY(waitingWriter.exitedWell());
+        }
     }
 
     // A /proc file reports a size of 0 but has text: the size is no end.
@@ -627,6 +881,9 @@ private slots:
         QTest::newRow("no such file") << "none" << 0 << 2 << "File not found";
         QTest::newRow("a directory") << "directory" << 0 << 5 << "File access denied";
         QTest::newRow("permission denied") << "file" << EACCES << 5 << "File access denied";
+        QTest::newRow("operation not permitted") << "file" << EPERM << 5 << "File access denied";
+        QTest::newRow("a folder of the path is no folder")
+            << "file" << ENOTDIR << 3 << "Invalid filename";
         QTest::newRow("too many open files") << "file" << EMFILE << 4 << "Too many open files";
         QTest::newRow("system file table full") << "file" << ENFILE << 4 << "Too many open files";
         QTest::newRow("EIO is not access denied") << "file" << EIO << 5 << "I/O error 5";
@@ -663,20 +920,45 @@ private slots:
         QCOMPARE(fileSystem.closes, 0);
     }
 
-    // A missing directory in the path is an invalid name, not a missing file.
-    void missingDirectoryIsInvalidFilename()
+    // A call interrupted by a signal (EINTR) is no failure of the file: the
+    // open and the reads are asked again, and an interrupted close has closed
+    // the file all the same.
+    void interruptedCallsAreNoFailure_data()
     {
-        TextFile file;
-        file.bind("no-such-directory/zorvi.txt");
-        file.openForReading();
-        try {
-            file.check();
-            QFAIL("the open should have failed");
-        } catch (const EInOutError &e) {
-            QCOMPARE(e.errorCode(), 3);
-            QCOMPARE(e.message(), std::string("Invalid filename"));
+        QTest::addColumn<int>("openInterruptions");
+        QTest::addColumn<int>("interruptReadsEvery");
+        QTest::addColumn<int>("closeErrno");
+
+        QTest::newRow("open interrupted twice") << 2 << 0 << 0;
+        QTest::newRow("every read interrupted once") << 0 << 2 << 0;
+        QTest::newRow("every third read interrupted") << 0 << 3 << 0;
+        QTest::newRow("close interrupted") << 0 << 0 << EINTR;
+    }
+    void interruptedCallsAreNoFailure()
+    {
+        QFETCH(int, openInterruptions);
+        QFETCH(int, interruptReadsEvery);
+        QFETCH(int, closeErrno);
+        writeDataFile(kFiveLines);
+
+        const int descriptors = openDescriptorCount();
+        for (const std::size_t bufferSize : kBufferSizes) {
+            FailingFileSystem fileSystem;
+            fileSystem.openInterruptions = openInterruptions;
+            fileSystem.interruptReadsEvery = interruptReadsEvery;
+            fileSystem.closeErrno = closeErrno;
+            TextFile dataFile(bufferSize, fileSystem);
+            arrstr store = storeOf(kOldSlots);
+            LineCount count = -1;
+            const Outcome outcome = read(dataFile, store, count);
+            QVERIFY2(outcome.message.empty(), outcome.message.c_str());
+            QCOMPARE(count, 5);
+            QCOMPARE(slotsOf(store), kFiveLinesSplit);
+            QCOMPARE(fileSystem.opens, openInterruptions + 1);
+            QCOMPARE(fileSystem.closes, 1);
+            QVERIFY(!dataFile.isOpen());
         }
-        file.check(); // the record is cleared once raised
+        QCOMPARE(openDescriptorCount(), descriptors);
     }
 
     // Read failures: the line being read is counted and keeps what was read of

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+namespace lines {
+
+// The first LF, CR or 0x1A in [begin, stop), or stop: the bytes at which a
+// line's text ends or leaves a byte out. Vectorised, at the widest the
+// processor has.
+const char *firstLineByte(const char *begin, const char *stop);
+
+// Every width of that scan that this processor runs, so that a test checks
+// each of them, not only the one chosen here.
+using LineByteScan = const char *(*)(const char *, const char *);
+std::vector<LineByteScan> lineByteScansOfThisProcessor();
+
+} // namespace lines
