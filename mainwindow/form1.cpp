@@ -165,7 +165,7 @@ void TForm1::btnDisplayClick(QObject * /*Sender*/)
 
 void TForm1::ReadLines(arrstr &lines)
 {
-    ::ReadLines(dataFile, lines, lineCount);
+    lines::ReadLines(dataFile, lines, lineCount);
 }
 
 void TForm1::ShowLines(arrstr &lines)
