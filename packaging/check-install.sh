@@ -175,14 +175,15 @@ export_source() {
     fi
 }
 
-# package_build DIR UMASK TZ DPKG_BUILDPACKAGE_OPTIONS...: builds the package
-# from a fresh copy of the source in DIR, its results in DIR's parent. The
-# compiler runs without a cache, so that the second build compiles again.
+# package_build DIR UMASK TZ DPKG_BUILDPACKAGE_OPTIONS...: copies the source
+# to DIR and builds the package there, both under UMASK, its results in DIR's
+# parent. The compiler runs without a cache, so that the second build
+# compiles again.
 package_build() {
     local dir=$1 mask=$2 zone=$3
     shift 3
-    export_source "$dir"
-    (cd "$dir" && umask "$mask" \
+    mkdir -p "$(dirname "$dir")"
+    (umask "$mask" && export_source "$dir" && cd "$dir" \
         && env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER -u MAKEFLAGS \
             TZ="$zone" DEB_BUILD_OPTIONS="parallel=$(nproc)" \
             dpkg-buildpackage -us -uc "$@") >"$dir.log" 2>&1 \
@@ -193,10 +194,11 @@ arch=$(dpkg --print-architecture)
 packages="zorvi_${version}_$arch.deb zorvi-dbgsym_${version}_$arch.deb"
 
 # The source and binary packages, as a maintainer builds them; then the
-# binary packages again from another path, under another umask and time zone,
-# minutes later. Both builds take their time stamps from the changelog.
+# binary packages again from another path, under another umask and time
+# zone (UTC+14), minutes later. Both take their time stamps from the
+# changelog.
 package_build "$work/first/zorvi" 022 UTC
-package_build "$work/second/elsewhere/zorvi-$version" 002 Pacific/Kiritimati -b
+package_build "$work/second/elsewhere/zorvi-$version" 002 XST-14 -b
 first=$work/first
 second=$work/second/elsewhere
 for deb in $packages; do
