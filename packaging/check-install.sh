@@ -2,9 +2,13 @@
 # Installs a build into a staging folder and checks what a desktop and a
 # distribution need: a valid desktop entry and AppStream metainfo naming each
 # other, the executable with its --help and --version, the icons, the manual
-# page, the copyright and changelog; then builds the Debian package, checks
-# its contents and dependencies, and for an optimised build without
-# sanitizers the hardening of its executable and what lintian says of it.
+# page, the copyright and changelog, all with the usual modes under any umask.
+# For an optimised build without sanitizers it then builds the Debian source
+# and binary packages (debian/) from a copy of the checkout's files, as a
+# maintainer does, and checks them: lintian silent, the same bytes from a
+# second build elsewhere, the contents and dependencies, the hardening of the
+# executable, and the package's own end-to-end test (debian/tests) run
+# against the packaged executable.
 # Usage: check-install.sh BUILD_DIR VERSION APP_ID BUILD_KIND
 # (BUILD_KIND: the build type, or "sanitized")
 set -euo pipefail
@@ -22,11 +26,13 @@ fail() {
     exit 1
 }
 
-for tool in desktop-file-validate appstreamcli man gzip dpkg-parsechangelog hardening-check lintian; do
+for tool in desktop-file-validate appstreamcli man gzip dpkg-parsechangelog dpkg-buildpackage \
+    dh hardening-check lintian; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 
-cmake --install "$build" --prefix "$stage" >/dev/null
+# Installed by a user whose umask lets the group write.
+(umask 002 && cmake --install "$build" --prefix "$stage" >/dev/null)
 
 # --- The desktop entry, named after the program's id.
 entry=$stage/share/applications/$app_id.desktop
@@ -137,17 +143,90 @@ staged_files=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$staged_files" = "$expected_files" ] \
     || fail "staged files differ from the expected set:"$'\n'"$staged_files"
 
-# --- The Debian package.
-arch=$(dpkg --print-architecture)
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 \
-    || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-deb=$work/package/zorvi_${version}_${arch}.deb
-[ -f "$deb" ] || fail "no package $deb; made: $(ls "$work/package")"
+# --- Modes as a distribution ships them, whatever the umask.
+odd_modes=$(cd "$stage" && find . \( -type d ! -perm 755 \) -o \
+    \( -type f ! -path ./bin/zorvi ! -perm 644 \) -o \( -path ./bin/zorvi ! -perm 755 \))
+[ -z "$odd_modes" ] || fail "installed with unusual modes (umask 002):"$'\n'"$odd_modes"
 
+# --- The Debian package, built and judged as the user gets it: from an
+# optimised build without sanitizers. A Debug build cannot fortify libc calls
+# (they need the optimiser), and a sanitized one replaces them with its own
+# checks; both would only build the same package again.
+case $build_kind in
+    Release | RelWithDebInfo | MinSizeRel) ;;
+    *)
+        echo "ok: staged install (the Debian package is built by an optimised build's check)"
+        exit 0
+        ;;
+esac
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+# The checkout's files, without its builds: those git tracks or would track,
+# or without git every file but the builds and git's own.
+export_source() {
+    mkdir -p "$1"
+    if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
+            | while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done \
+            | xargs -0 cp -P --parents -t "$1")
+    else
+        tar -C "$source_dir" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$1" -xf -
+    fi
+}
+
+# package_build DIR UMASK TZ DPKG_BUILDPACKAGE_OPTIONS...: copies the source
+# to DIR and builds the package there, both under UMASK, its results in DIR's
+# parent. The compiler runs without a cache, so that the second build
+# compiles again.
+package_build() {
+    local dir=$1 mask=$2 zone=$3
+    shift 3
+    mkdir -p "$(dirname "$dir")"
+    (umask "$mask" && export_source "$dir" && cd "$dir" \
+        && env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER -u MAKEFLAGS \
+            TZ="$zone" DEB_BUILD_OPTIONS="parallel=$(nproc)" \
+            dpkg-buildpackage -us -uc "$@") >"$dir.log" 2>&1 \
+        || { tail -n 50 "$dir.log" >&2; fail "dpkg-buildpackage $* failed in $dir (umask $mask)"; }
+}
+
+arch=$(dpkg --print-architecture)
+packages="zorvi_${version}_$arch.deb zorvi-dbgsym_${version}_$arch.deb"
+
+# The source and binary packages, as a maintainer builds them; then the
+# binary packages again from another path, under another umask and time
+# zone (UTC+14), minutes later. Both take their time stamps from the
+# changelog.
+package_build "$work/first/zorvi" 022 UTC
+package_build "$work/second/elsewhere/zorvi-$version" 002 XST-14 -b
+first=$work/first
+second=$work/second/elsewhere
+for deb in $packages; do
+    [ -f "$first/$deb" ] || fail "no package $deb; made: $(ls "$first")"
+    sums=$(cd "$first" && sha256sum "$deb"; cd "$second" && sha256sum "$deb")
+    echo "$sums"
+    [ "$(cut -d' ' -f1 <<<"$sums" | uniq | wc -l)" -eq 1 ] \
+        || fail "$deb differs between two builds (compare them with diffoscope)"
+done
+deb=$first/zorvi_${version}_$arch.deb
+dbgsym=$first/zorvi-dbgsym_${version}_$arch.deb
+
+# Every remark at every level, pedantic and informational ones too, on the
+# source package and both binary packages fails the check. (Run as root, as
+# on a build machine, lintian would only add a warning about that.)
+lintian --allow-root --fail-on error,warning,info,pedantic -I -E --pedantic \
+    "$first/zorvi_${version}_$arch.changes" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the packages"; }
+[ ! -s "$work/lintian.log" ] || { cat "$work/lintian.log" >&2; fail "lintian has remarks on the packages"; }
+
+# --- The package holds what the staged install holds, with the usual modes.
 listing=$(dpkg-deb -c "$deb")
 packaged_files=$(awk '$1 !~ /^d/ { print $NF }' <<<"$listing" | LC_ALL=C sort)
 [ "$packaged_files" = "$(sed 's|^|./usr/|' <<<"$expected_files")" ] \
     || fail "package contents differ from the expected set:"$'\n'"$packaged_files"
+odd_modes=$(awk '!($1 == "drwxr-xr-x" || $1 == "-rw-r--r--" \
+    || ($1 == "-rwxr-xr-x" && $NF == "./usr/bin/zorvi")) || $2 != "root/root"' <<<"$listing")
+[ -z "$odd_modes" ] || fail "packaged with unusual modes or owners:"$'\n'"$odd_modes"
 grep -Eq '^-rwxr-xr-x .* \./usr/bin/zorvi$' <<<"$listing" || fail "usr/bin/zorvi is not executable in the package"
 
 [ "$(dpkg-deb -f "$deb" Package)" = zorvi ] || fail "package name"
@@ -155,38 +234,36 @@ grep -Eq '^-rwxr-xr-x .* \./usr/bin/zorvi$' <<<"$listing" || fail "usr/bin/zorvi
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "package architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 depended_packages=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
-    grep -Fxq "$library" <<<"$depended_packages" || fail "Depends lacks $library: $depends"
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 libxcb1 hicolor-icon-theme; do
+    grep -Fxq "$package" <<<"$depended_packages" || fail "Depends lacks $package: $depends"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] \
+    || fail "Recommends is '$(dpkg-deb -f "$deb" Recommends)', not qt6-wayland"
 
-# --- Hardening and lintian judge the executable a user gets: an optimised
-# build without sanitizers. A Debug build cannot fortify libc calls (they need
-# the optimiser), and a sanitized one replaces them with its own checks.
-case $build_kind in
-    Release | RelWithDebInfo | MinSizeRel) ;;
-    *)
-        echo "ok: $(basename "$deb"), Depends: $depends (hardening and lintian skipped in a $build_kind build)"
-        exit 0
-        ;;
-esac
-
-dpkg-deb -x "$deb" "$work/unpacked"
-packaged_program=$work/unpacked/usr/bin/zorvi
+# --- The executable is stripped and hardened; its debug information is in
+# the -dbgsym package, found by its build id.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+packaged_program=$root/usr/bin/zorvi
 # Every line but control-flow marking must pass. That one cannot on Debian 12:
 # its C start-up files (crt1.o) carry no IBT/SHSTK property, so no program
 # linked there gets it (ls, apt and Xvfb fail that line too).
 hardening-check --nocfprotection "$packaged_program" >"$work/hardening.log" 2>&1 \
     || { cat "$work/hardening.log" >&2; fail "hardening-check finds a protection missing"; }
-if readelf -S "$packaged_program" | grep -q '\.comment'; then
-    fail "the packaged executable keeps its .comment section"
-fi
+sections=$(readelf -S "$packaged_program")
+! grep -q '\.comment' <<<"$sections" || fail "the packaged executable keeps its .comment section"
+! grep -q '\.debug_' <<<"$sections" || fail "the packaged executable is not stripped"
+build_id=$(readelf -n "$packaged_program" | sed -n 's/^ *Build ID: //p')
+[ -n "$build_id" ] || fail "the packaged executable has no build id"
+debug_file=./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+debug_listing=$(dpkg-deb -c "$dbgsym")
+grep -Fq " $debug_file" <<<"$debug_listing" || fail "zorvi-dbgsym lacks $debug_file:"$'\n'"$debug_listing"
 
-# Every remark at every level, pedantic and informational ones too, fails
-# the check. (Run as root, as on a build machine, lintian would only add a
-# warning about that.)
-lintian --allow-root --fail-on error,warning,info,pedantic --info --pedantic "$deb" \
-    >"$work/lintian.log" 2>&1 \
-    || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
-[ ! -s "$work/lintian.log" ] || { cat "$work/lintian.log" >&2; fail "lintian has remarks on the package"; }
+# --- The package's own end-to-end test (what autopkgtest runs against the
+# installed package) on the packaged executable, from the packaged source.
+(cd "$first/zorvi" && ZORVI=$packaged_program debian/tests/window-read-display) \
+    >"$work/autopkgtest.log" 2>&1 \
+    || { cat "$work/autopkgtest.log" >&2; fail "the package's end-to-end test fails"; }
 
-echo "ok: $(basename "$deb"), Depends: $depends; hardening-check and lintian pass"
+echo "ok: $(basename "$deb") and $(basename "$dbgsym"), the same from two builds;"
+echo "    Depends: $depends; lintian, hardening-check and the package's end-to-end test pass"

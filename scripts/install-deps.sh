@@ -31,8 +31,10 @@ packages=(
     # the reader's fuzzer: clang with libFuzzer and its sanitizers
     clang-14 libclang-rt-14-dev
     # install checks and the Debian package: the desktop entry, the AppStream
-    # metainfo, the manual page's rendering, hardening-check and lintian
+    # metainfo, the manual page's rendering, building the source package
+    # (debhelper), hardening-check and lintian
     desktop-file-utils dpkg-dev file appstream man-db groff-base devscripts lintian
+    debhelper
 )
 
 missing=()
