@@ -15,6 +15,9 @@ packages=(
     # ...and the X protocol library they talk to it with (closing windows, watching
     # for mapping); the program itself tries the X display with it at start
     libxcb1-dev pkg-config
+    # ...and the Wayland client library: on a Wayland session the program
+    # compares the outputs' scale with the X server's resolution
+    libwayland-dev
     # ...X resources (Xft.dpi) and a window manager for the second end-to-end run
     x11-xserver-utils openbox
     # the screen reader test: Debian's python3 with pyatspi and the accessibility
