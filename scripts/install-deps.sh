@@ -26,6 +26,9 @@ packages=(
     # the Wayland runs of the end-to-end tests: Qt's Wayland platform and a
     # headless compositor
     qt6-wayland weston
+    # ...and the scaled Wayland desktops: headless sway and KWin with XWayland;
+    # setpriv (util-linux) runs sway, which refuses root, as another user
+    sway kwin-wayland xwayland util-linux
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
     # benchmarks; the start-up benchmark runs on a private session bus;
