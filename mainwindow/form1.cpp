@@ -1,6 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/form1layout.h"
+#include "mainwindow/focusringbutton.h"
 #include "errors/guarded.h"
 #include "mainwindow/outerframe.h"
 #include "desktop/fontresolution.h"
@@ -23,7 +24,7 @@ namespace {
 
 QPushButton *makeButton(const form1layout::Control &layout, QWidget *parent)
 {
-    auto *button = new QPushButton(QString::fromLatin1(layout.caption), parent);
+    auto *button = new FocusRingButton(QString::fromLatin1(layout.caption), parent);
     button->setObjectName(QString::fromLatin1(layout.name));
     // Enter and Space click the focused button, which is drawn as the
     // default one while it has the focus; no button is a dialog default.
