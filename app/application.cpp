@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "errors/errordisplay.h"
-#include "desktop/scaleenvironment.h"
+#include "desktop/fontresolution.h"
 
 #include <QFont>
 #include <QScreen>
@@ -11,25 +11,23 @@
 #include <exception>
 
 ZorviApplication::ZorviApplication(int &argc, char **argv)
-    : QApplication(withScaleSettingsTaken(argc), argv)
+    : QApplication(withFontResolutionTaken(argc), argv)
 {
-    scaleDefaultFont();
+    followFontResolution();
 }
 
-int &ZorviApplication::withScaleSettingsTaken(int &argc)
+int &ZorviApplication::withFontResolutionTaken(int &argc)
 {
-    // Qt reads them when the application object is made, so they go first.
-    ScaleSettings::takeFromEnvironment();
+    // Qt reads it when the application object is made, so it goes first.
+    fontresolution::takeFromEnvironment();
     return argc;
 }
 
-void ZorviApplication::scaleDefaultFont()
+void ZorviApplication::followFontResolution()
 {
-    const ScaleSettings &settings = ScaleSettings::current();
-    const QScreen *screen = primaryScreen();
-    if (settings.isDefault() || !screen || !(screen->logicalDotsPerInch() > 0))
+    const double ratio = fontresolution::growthOverScreen(primaryScreen());
+    if (ratio == 1.0)
         return;
-    const double ratio = settings.dotsPerInchFor(*screen) / screen->logicalDotsPerInch();
     QFont font = QApplication::font();
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(1, qRound(font.pixelSize() * ratio)));

@@ -2,12 +2,13 @@
 
 #include <QApplication>
 
-// The application object. It takes the user's scale settings over before Qt
-// starts and turns Qt's own device-pixel scaling off (the main window adapts
-// its layout to the resolution itself and must not be scaled a second time);
-// the other windows' default font follows those settings. It is also the last
-// net for an exception that escaped an event handler: the error display shows
-// it and the loop goes on.
+// The application object. Qt's own high-DPI scaling stays on: the desktop's
+// scale makes the whole program larger, as it makes every other Qt program.
+// A font resolution asked for with QT_FONT_DPI is taken over before Qt
+// starts (Qt would scale everything by it) and makes the default font of
+// every window larger or smaller instead. It is also the last net for an
+// exception that escaped an event handler: the error display shows it and
+// the loop goes on.
 class ZorviApplication : public QApplication {
     Q_OBJECT
 
@@ -17,6 +18,6 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    static int &withScaleSettingsTaken(int &argc);
-    static void scaleDefaultFont();
+    static int &withFontResolutionTaken(int &argc);
+    static void followFontResolution();
 };

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "desktop/desktopidentity.h"
 #include "desktop/displayplatform.h"
+#include "desktop/modalkeyboard.h"
 #include "mainwindow/form1.h"
 #include "errors/startupfailure.h"
 #include "desktop/terminationsignals.h"
@@ -72,8 +73,10 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
     surroundings.reset();
     const TerminationListener termination;
     const bool onWayland = QGuiApplication::platformName().startsWith(u"wayland");
-    if (onWayland)
+    if (onWayland) {
         application.installEventFilter(new WaylandTitleBarFit(&application));
+        new ModalKeyboardReturn(&application);
+    }
 
     // The application's name on the desktop (and in X11's WM_CLASS) and the
     // error box's caption; the display name stays unset, as Qt would add it to

@@ -1,15 +1,22 @@
 #include "desktop/displayplatform.h"
 
+#include <QLibraryInfo>
+
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace displayplatform {
@@ -19,6 +26,9 @@ constexpr const char *kPrefix = "zorvi: ";
 
 // libwayland's name when WAYLAND_DISPLAY is unset.
 constexpr const char *kDefaultWaylandDisplay = "wayland-0";
+
+// Qt's resolution for an X server that sets no Xft.dpi: scale 1.
+constexpr double kX11DefaultDotsPerInch = 96.0;
 
 std::string quoted(const std::string &text)
 {
@@ -81,6 +91,36 @@ public:
         return {};
     }
 
+    // Empty when Qt's plugin for the platform is installed, else why not.
+    std::string pluginFailure(const std::string &platform) const
+    {
+        if (s_.pluginInstalled(platform))
+            return {};
+        if (isWayland(platform))
+            return "Qt's Wayland platform is not installed (package qt6-wayland)";
+        return "Qt's platform plugin " + quoted(platform) + " is not installed";
+    }
+
+    // Whether a window on the X display comes out sharp and of its logical
+    // size in the Wayland session: the X server's resolution says the scale
+    // that Qt draws X11 windows at, and it must be every output's scale.
+    bool x11DrawsAtWaylandScale() const
+    {
+        if (variable("WAYLAND_SOCKET"))
+            return false; // asking the compositor would use the socket up
+        const std::vector<int> scales = s_.waylandScales(
+            variable("WAYLAND_DISPLAY").value_or(kDefaultWaylandDisplay));
+        if (scales.empty())
+            return false;
+        const double x11Scale =
+            s_.x11DotsPerInch(*variable("DISPLAY")).value_or(kX11DefaultDotsPerInch)
+            / kX11DefaultDotsPerInch;
+        for (const int scale : scales)
+            if (std::abs(x11Scale - scale) > 0.01)
+                return false;
+        return true;
+    }
+
 private:
     const Surroundings &s_;
 };
@@ -93,7 +133,8 @@ Decision decide(const Surroundings &surroundings)
 
     if (const std::optional<std::string> chosen = finder.variable("QT_QPA_PLATFORM")) {
         // The user's choice stands. Only when none of the platforms named can
-        // open its display is the start given up, with the first one's reason.
+        // open its display, or has its plugin, is the start given up, with
+        // the first one's reason.
         std::string firstFailure;
         for (const std::string &platform : platformNames(*chosen)) {
             std::string failure;
@@ -101,6 +142,8 @@ Decision decide(const Surroundings &surroundings)
                 failure = finder.x11Failure();
             else if (isWayland(platform))
                 failure = finder.waylandFailure();
+            if (failure.empty() && (platform == "xcb" || isWayland(platform)))
+                failure = finder.pluginFailure(platform);
             if (failure.empty())
                 return {};
             if (firstFailure.empty())
@@ -109,20 +152,48 @@ Decision decide(const Surroundings &surroundings)
         return {{}, kPrefix + firstFailure};
     }
 
-    const std::string x11Failure = finder.x11Failure();
+    std::string x11Failure = finder.x11Failure();
     if (x11Failure.empty())
-        return {"xcb", {}};
+        x11Failure = finder.pluginFailure("xcb");
     // Wayland only where the session says it has a compositor.
-    if (finder.variable("WAYLAND_DISPLAY") || finder.variable("WAYLAND_SOCKET")) {
-        const std::string waylandFailure = finder.waylandFailure();
-        if (waylandFailure.empty())
-            return {"wayland", {}};
-        return {{}, kPrefix + x11Failure + "; " + waylandFailure};
+    if (!finder.variable("WAYLAND_DISPLAY") && !finder.variable("WAYLAND_SOCKET")) {
+        if (x11Failure.empty())
+            return {"xcb", {}};
+        return {{}, kPrefix + x11Failure};
     }
-    return {{}, kPrefix + x11Failure};
+
+    std::string waylandFailure = finder.waylandFailure();
+    if (waylandFailure.empty())
+        waylandFailure = finder.pluginFailure("wayland");
+    if (x11Failure.empty() && (!waylandFailure.empty() || finder.x11DrawsAtWaylandScale()))
+        return {"xcb", {}};
+    if (waylandFailure.empty())
+        return {"wayland", {}};
+    return {{}, kPrefix + x11Failure + "; " + waylandFailure};
 }
 
 namespace {
+
+// The value of "Xft.dpi:" in X resources, one "name:\tvalue" a line.
+std::optional<double> xftDotsPerInch(const std::string &resources)
+{
+    static constexpr std::string_view kName = "Xft.dpi:";
+    std::string_view rest = resources;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (line.substr(0, kName.size()) != kName)
+            continue;
+        line.remove_prefix(kName.size());
+        const std::string value(line);
+        char *parsed = nullptr;
+        const double dotsPerInch = std::strtod(value.c_str(), &parsed);
+        if (parsed != value.c_str() && dotsPerInch > 0)
+            return dotsPerInch;
+    }
+    return std::nullopt;
+}
 
 // The last X connection that opened, closed when the surroundings go.
 class HeldX11Connection {
@@ -139,7 +210,29 @@ public:
         return xcb_connection_has_error(connection_) == 0;
     }
 
+    // Xft.dpi in the resources on the root window of the display's first
+    // screen, where desktops and xrdb put them.
+    std::optional<double> dotsPerInch() const
+    {
+        if (!connection_ || xcb_connection_has_error(connection_))
+            return std::nullopt;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
+                             kMaxResourceWords),
+            nullptr);
+        if (!reply)
+            return std::nullopt;
+        const std::string resources(static_cast<const char *>(xcb_get_property_value(reply)),
+                                    std::size_t(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return xftDotsPerInch(resources);
+    }
+
 private:
+    static constexpr std::uint32_t kMaxResourceWords = 1u << 20;
+
     void close()
     {
         if (connection_)
@@ -176,6 +269,91 @@ bool waylandDisplayOpens(const std::string &display)
     return opens;
 }
 
+// The scale each output of a Wayland compositor announces (wl_output
+// version 2 and later; 1 before).
+class WaylandOutputScales {
+public:
+    static std::vector<int> of(const std::string &display)
+    {
+        wl_display *connection = wl_display_connect(display.c_str());
+        if (!connection)
+            return {};
+        WaylandOutputScales state;
+        wl_registry *registry = wl_display_get_registry(connection);
+        wl_registry_add_listener(registry, &kRegistryListener, &state);
+        // The first round trip announces the outputs, the second their scales.
+        const bool answered =
+            wl_display_roundtrip(connection) >= 0 && wl_display_roundtrip(connection) >= 0;
+        std::vector<int> scales;
+        for (const auto &[output, scale] : state.outputs_) {
+            scales.push_back(scale);
+            wl_output_destroy(output);
+        }
+        wl_registry_destroy(registry);
+        wl_display_disconnect(connection);
+        return answered ? scales : std::vector<int>{};
+    }
+
+private:
+    std::vector<std::pair<wl_output *, int>> outputs_;
+
+    static void global(void *data, wl_registry *registry, std::uint32_t name,
+                       const char *interface, std::uint32_t version)
+    {
+        if (std::strcmp(interface, wl_output_interface.name) != 0)
+            return;
+        auto *state = static_cast<WaylandOutputScales *>(data);
+        auto *output = static_cast<wl_output *>(
+            wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+        state->outputs_.emplace_back(output, 1);
+        wl_output_add_listener(output, &kOutputListener, state);
+    }
+    static void globalRemove(void *, wl_registry *, std::uint32_t) {}
+
+    static void scale(void *data, wl_output *output, std::int32_t factor)
+    {
+        for (auto &[known, scale] : static_cast<WaylandOutputScales *>(data)->outputs_)
+            if (known == output)
+                scale = factor;
+    }
+    static void geometry(void *, wl_output *, std::int32_t, std::int32_t, std::int32_t,
+                         std::int32_t, std::int32_t, const char *, const char *, std::int32_t)
+    {
+    }
+    static void mode(void *, wl_output *, std::uint32_t, std::int32_t, std::int32_t, std::int32_t)
+    {
+    }
+    static void done(void *, wl_output *) {}
+
+    static constexpr wl_registry_listener kRegistryListener{global, globalRemove};
+    // Bound at version 2 at most: these are all the events it sends.
+    static constexpr wl_output_listener kOutputListener{geometry, mode, done, scale, nullptr,
+                                                        nullptr};
+};
+
+// Whether Qt finds its plugin for the platform: in the platforms folder of
+// QT_PLUGIN_PATH's folders or of Qt's own plugin folder.
+bool platformPluginInstalled(const std::string &platform)
+{
+    const std::string file =
+        "libq" + (platform == "wayland" ? std::string("wayland-generic") : platform) + ".so";
+    std::vector<std::string> folders;
+    if (const char *paths = std::getenv("QT_PLUGIN_PATH")) {
+        std::string_view rest = paths;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find(':');
+            if (end != 0)
+                folders.emplace_back(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        }
+    }
+    folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString());
+    for (const std::string &folder : folders)
+        if (::access((folder + "/platforms/" + file).c_str(), R_OK) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Surroundings systemSurroundings()
@@ -188,6 +366,9 @@ Surroundings systemSurroundings()
         },
         [held](const std::string &display) { return held->open(display); },
         waylandDisplayOpens,
+        platformPluginInstalled,
+        [held](const std::string &) { return held->dotsPerInch(); },
+        WaylandOutputScales::of,
     };
 }
 

@@ -3,18 +3,24 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Which of Qt's window-system platforms the program runs on, decided before
 // the application object is made.
 //
 // With no platform chosen by the user (QT_QPA_PLATFORM unset or empty) the
-// program runs on X11 whenever an X display can be opened, also inside a
-// Wayland session (through XWayland): there the window takes its stored
-// place, which a Wayland compositor does not let a client choose. Only
-// without an X display does it run on Wayland.
+// program runs on X11 where an X display opens and no Wayland compositor
+// answers. In a Wayland session with XWayland it runs on X11 only where its
+// window comes out sharp and of the right size there: where the X server's
+// resolution (Xft.dpi, 96 when unset) is 96 times the scale of every
+// Wayland output, as compositors set it that let X11 programs draw at the
+// output's scale. There the window takes its stored place, which a Wayland
+// compositor does not let a client choose. Everywhere else in a Wayland
+// session it runs on Wayland, which is sharp at every scale. A platform
+// whose plugin is not installed is never chosen.
 //
-// A display that cannot be opened ends the program with one line on stderr
-// instead of Qt's abort.
+// A display that cannot be opened, or only one whose plugin is missing,
+// ends the program with one line on stderr instead of Qt's abort.
 namespace displayplatform {
 
 struct Decision {
@@ -33,12 +39,23 @@ struct Surroundings {
     // Whether the Wayland compositor's socket of this name (as in
     // WAYLAND_DISPLAY) accepts a connection.
     std::function<bool(const std::string &display)> waylandOpens;
+    // Whether Qt's plugin for a platform ("xcb", "wayland", "wayland-egl")
+    // is installed where Qt looks for it.
+    std::function<bool(const std::string &platform)> pluginInstalled;
+    // The X server's resolution (Xft.dpi) on the display that x11Opens
+    // opened last; nothing when it sets none.
+    std::function<std::optional<double>(const std::string &display)> x11DotsPerInch;
+    // The scale of each output of the Wayland compositor of this name;
+    // empty when they cannot be learnt.
+    std::function<std::vector<int>(const std::string &display)> waylandScales;
 };
 
 Decision decide(const Surroundings &surroundings);
 
-// The process's environment, xcb_connect for X11, and for Wayland a
-// connection to the socket that libwayland would connect to.
+// The process's environment, xcb_connect for X11 and its root window's
+// resources, for Wayland a connection to the socket that libwayland would
+// connect to and the outputs it announces, and the platform plugins in Qt's
+// plugin folder and in QT_PLUGIN_PATH.
 //
 // An X connection that opens stays open as long as the returned object (or
 // a copy of it) lives: an X server whose last client leaves resets itself

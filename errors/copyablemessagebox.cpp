@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QProxyStyle>
 
@@ -79,6 +80,10 @@ CopyableMessageBox::CopyableMessageBox(QWidget *parent)
         buttonBox->setStyle(style_);
     setStandardButtons(QMessageBox::Ok);
     setIcon(QMessageBox::Critical);
+    // A screen reader names the stop icon before the text: "Error. File not
+    // found."
+    if (auto *iconLabel = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        iconLabel->setAccessibleName(QStringLiteral("Error"));
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
 }

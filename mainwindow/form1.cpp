@@ -1,9 +1,10 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/form1layout.h"
+#include "mainwindow/focusringbutton.h"
 #include "errors/guarded.h"
 #include "mainwindow/outerframe.h"
-#include "desktop/scaleenvironment.h"
+#include "desktop/fontresolution.h"
 #include "mainwindow/layoutscaling.h"
 #include "lines/readlines.h"
 #include "lineview/showlines.h"
@@ -23,7 +24,7 @@ namespace {
 
 QPushButton *makeButton(const form1layout::Control &layout, QWidget *parent)
 {
-    auto *button = new QPushButton(QString::fromLatin1(layout.caption), parent);
+    auto *button = new FocusRingButton(QString::fromLatin1(layout.caption), parent);
     button->setObjectName(QString::fromLatin1(layout.name));
     // Enter and Space click the focused button, which is drawn as the
     // default one while it has the focus; no button is a dialog default.
@@ -74,7 +75,13 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    auto *outerFrame = new OuterFrameKeeper(this, form1layout::kOuterBounds);
+    // The stored place, moved up and left where the window would not fit on
+    // the screen: at a large scale, a screen has fewer logical pixels.
+    const QScreen *screen = layoutscaling::screenForWindowAt(form1layout::kOuterBounds.topLeft());
+    const QRect outerBounds = screen ? movedInside(form1layout::kOuterBounds,
+                                                   screen->availableGeometry())
+                                     : form1layout::kOuterBounds;
+    auto *outerFrame = new OuterFrameKeeper(this, outerBounds);
     outerFrame->place();
 
     buildControls();
@@ -89,12 +96,13 @@ TForm1::~TForm1()
 
 void TForm1::buildControls()
 {
-    // The font follows the screen's resolution, times any scale the user
-    // asked for; the controls follow the font's measured text height. The
-    // window's own bounds stay as stored.
+    // Places and sizes are in logical pixels, which Qt scales by the
+    // desktop's scale. The font follows the font resolution in logical
+    // pixels (96 unless the user asks for larger or smaller text), and the
+    // controls follow the font's measured text height; the window's own
+    // outer size stays as stored.
     const QScreen *screen = layoutscaling::screenForWindowAt(form1layout::kOuterBounds.topLeft());
-    setFont(layoutscaling::windowFont(screen ? ScaleSettings::current().dotsPerInchFor(*screen)
-                                       : form1layout::kDesignDotsPerInch));
+    setFont(layoutscaling::windowFont(fontresolution::dotsPerInchFor(screen)));
     const int textHeight = layoutscaling::textHeight(font());
 
     // The controls sit at fixed places on a page that scrolls when the

@@ -3,12 +3,14 @@
 #include <QRect>
 
 // The main window's layout, fixed data of the program. Places and sizes are
-// in pixels as designed at 96 dots per inch with a text height of 13.
+// in logical pixels (the desktop's scale makes them larger) as designed at
+// 96 dots per inch with a text height of 13.
 namespace form1layout {
 
 inline constexpr const char *kCaption = "Form1";
 
-// Screen place and outer size, frame and title bar included. Never scaled.
+// Screen place and outer size, frame and title bar included. Not scaled by
+// the font; the place moves only where the window would not fit.
 inline constexpr QRect kOuterBounds{232, 362, 928, 480};
 
 // The window's font: 11 pixels high at the design resolution. DejaVu Sans

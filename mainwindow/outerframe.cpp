@@ -3,6 +3,15 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
+QRect movedInside(const QRect &bounds, const QRect &area)
+{
+    const int left = std::max(area.left(), std::min(bounds.left(), area.right() + 1 - bounds.width()));
+    const int top = std::max(area.top(), std::min(bounds.top(), area.bottom() + 1 - bounds.height()));
+    return QRect(QPoint(std::min(left, bounds.left()), std::min(top, bounds.top())), bounds.size());
+}
+
 OuterFrameKeeper::OuterFrameKeeper(QWidget *window, const QRect &outerBounds)
     : QObject(window), window_(window), outerBounds_(outerBounds)
 {

@@ -5,6 +5,10 @@
 
 class QWidget;
 
+// bounds moved up and left only as far as it takes to lie inside area; to
+// area's top left corner where it is wider or higher than area.
+QRect movedInside(const QRect &bounds, const QRect &area);
+
 // Keeps a top-level window's stored place and size for its outer frame. Qt
 // sizes a window without its frame, and the frame becomes known only once a
 // window manager has framed the shown window; then the client area is shrunk

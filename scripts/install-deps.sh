@@ -15,6 +15,9 @@ packages=(
     # ...and the X protocol library they talk to it with (closing windows, watching
     # for mapping); the program itself tries the X display with it at start
     libxcb1-dev pkg-config
+    # ...and the Wayland client library: on a Wayland session the program
+    # compares the outputs' scale with the X server's resolution
+    libwayland-dev
     # ...X resources (Xft.dpi) and a window manager for the second end-to-end run
     x11-xserver-utils openbox
     # the screen reader test: Debian's python3 with pyatspi and the accessibility
@@ -23,6 +26,9 @@ packages=(
     # the Wayland runs of the end-to-end tests: Qt's Wayland platform and a
     # headless compositor
     qt6-wayland weston
+    # ...and the scaled Wayland desktops: headless sway and KWin with XWayland;
+    # setpriv (util-linux) runs sway, which refuses root, as another user
+    sway kwin-wayland xwayland util-linux
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
     # benchmarks; the start-up benchmark runs on a private session bus;

@@ -235,8 +235,9 @@ class ScreenReaderTest(unittest.TestCase):
 
         box = wait_for("the error box", alert)
         texts = [node.name for node in self.descendants(box)
-                 if node.getRole() == pyatspi.ROLE_LABEL and node.name]
-        self.assertIn("File not found.", texts)
+                 if node.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_IMAGE) and node.name]
+        # The stop icon is named, so the alert reads "zorvi. Error. File not found."
+        self.assertEqual(texts, ["Error", "File not found."])
         ok = wait_for("a focused button in the box", lambda: next(
             (node for node in self.descendants(box)
              if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and self.focused(node)), None))

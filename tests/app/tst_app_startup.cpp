@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <csignal>
@@ -39,10 +40,23 @@ void readReports(const QByteArray &output, ProbeRun &run)
 // Environment variables for a probe run; an empty value unsets the variable.
 using Settings = QList<std::pair<QString, QString>>;
 
+// The offscreen platform with a screen of 1280x1024, on which the window
+// fits at its stored place (its default screen of 800x800 is too narrow).
+QString offscreenPlatform()
+{
+    static QTemporaryFile config;
+    if (!config.isOpen() && config.open()) {
+        config.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0,)"
+                     R"( "width": 1280, "height": 1024, "logicalDpi": 96}]})");
+        config.flush();
+    }
+    return u"offscreen:configfile="_s + config.fileName();
+}
+
 QProcessEnvironment probeEnvironment(const Settings &settings)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, offscreenPlatform());
     for (const auto &[name, value] : settings) {
         if (value.isEmpty())
             environment.remove(name);

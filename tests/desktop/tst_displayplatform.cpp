@@ -1,11 +1,13 @@
 // The choice of window system before Qt starts, over made-up surroundings:
-// which variables are set and which displays open.
+// which variables are set, which displays open, which platform plugins are
+// installed, the X server's resolution and the Wayland outputs' scales.
 #include "desktop/displayplatform.h"
 
 #include <QTest>
 
 #include <map>
 #include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -13,9 +15,19 @@ namespace {
 
 using Variables = std::map<std::string, std::string>;
 using Displays = std::set<std::string>;
+using Scales = std::vector<int>;
+
+// How the desktop scales: the X server's Xft.dpi (0: none set) and the
+// Wayland outputs' scales (empty: they cannot be learnt); and which
+// platform plugins are installed.
+struct Desktop {
+    double x11DotsPerInch = 0;
+    Scales waylandScales{1};
+    Displays plugins{"xcb", "wayland"};
+};
 
 displayplatform::Decision decideFor(const Variables &variables, const Displays &x11Open,
-                                    const Displays &waylandOpen)
+                                    const Displays &waylandOpen, const Desktop &desktop = {})
 {
     return displayplatform::decide({
         [&variables](const char *name) -> std::optional<std::string> {
@@ -24,6 +36,15 @@ displayplatform::Decision decideFor(const Variables &variables, const Displays &
         },
         [&x11Open](const std::string &display) { return x11Open.count(display) > 0; },
         [&waylandOpen](const std::string &display) { return waylandOpen.count(display) > 0; },
+        [&desktop](const std::string &platform) {
+            return desktop.plugins.count(platform == "wayland-egl" ? "wayland" : platform) > 0;
+        },
+        [&desktop](const std::string &) -> std::optional<double> {
+            if (desktop.x11DotsPerInch > 0)
+                return desktop.x11DotsPerInch;
+            return std::nullopt;
+        },
+        [&desktop](const std::string &) { return desktop.waylandScales; },
     });
 }
 
@@ -31,6 +52,7 @@ displayplatform::Decision decideFor(const Variables &variables, const Displays &
 
 Q_DECLARE_METATYPE(Variables)
 Q_DECLARE_METATYPE(Displays)
+Q_DECLARE_METATYPE(Desktop)
 
 class TestPlatformChoice : public QObject {
     Q_OBJECT
@@ -38,6 +60,8 @@ class TestPlatformChoice : public QObject {
 private slots:
     void choice_data();
     void choice();
+    void scaledOrIncompleteDesktops_data();
+    void scaledOrIncompleteDesktops();
 };
 
 void TestPlatformChoice::choice_data()
@@ -113,6 +137,65 @@ void TestPlatformChoice::choice()
     QFETCH(QString, failure);
 
     const displayplatform::Decision decision = decideFor(variables, x11Open, waylandOpen);
+    QCOMPARE(QString::fromStdString(decision.platform), platform);
+    QCOMPARE(QString::fromStdString(decision.failure), failure);
+}
+
+void TestPlatformChoice::scaledOrIncompleteDesktops_data()
+{
+    QTest::addColumn<Variables>("variables");
+    QTest::addColumn<Desktop>("desktop");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("failure");
+
+    const Variables session{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}};
+    const Variables waylandOnly{{"WAYLAND_DISPLAY", "wayland-0"}};
+    const Displays xcbOnly{"xcb"};
+
+    // X11 through XWayland only where the compositor lets X11 programs draw
+    // at the outputs' scale, which the X server's resolution then says.
+    QTest::newRow("scale 2, X at 192 dpi (GNOME, KWin scaling X11 itself)")
+        << session << Desktop{192, {2}} << u"xcb"_s << QString();
+    QTest::newRow("scale 1.5 in X, 2 in Wayland")
+        << session << Desktop{144, {2}} << u"wayland"_s << QString();
+    QTest::newRow("scale 2, X at 96 dpi (sway, KWin stretching X11)")
+        << session << Desktop{96, {2}} << u"wayland"_s << QString();
+    QTest::newRow("scale 2, X without Xft.dpi")
+        << session << Desktop{0, {2}} << u"wayland"_s << QString();
+    QTest::newRow("scale 1, X at 96 dpi") << session << Desktop{96, {1}} << u"xcb"_s << QString();
+    QTest::newRow("outputs of two scales")
+        << session << Desktop{192, {2, 1}} << u"wayland"_s << QString();
+    QTest::newRow("outputs' scales unknown")
+        << session << Desktop{0, {}} << u"wayland"_s << QString();
+    QTest::newRow("socket handed over, X display at hand")
+        << Variables{{"DISPLAY", ":0"}, {"WAYLAND_SOCKET", "5"}} << Desktop{} << u"wayland"_s
+        << QString();
+
+    // A platform without its plugin is never chosen.
+    QTest::newRow("scale 2 without the Wayland plugin: X11 all the same")
+        << session << Desktop{96, {2}, xcbOnly} << u"xcb"_s << QString();
+    QTest::newRow("no X display, no Wayland plugin")
+        << waylandOnly << Desktop{0, {1}, xcbOnly} << QString()
+        << u"zorvi: cannot open an X display: DISPLAY is not set; "
+           "Qt's Wayland platform is not installed (package qt6-wayland)"_s;
+    QTest::newRow("Wayland chosen without its plugin")
+        << Variables{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}}
+        << Desktop{0, {1}, xcbOnly} << QString()
+        << u"zorvi: Qt's Wayland platform is not installed (package qt6-wayland)"_s;
+    QTest::newRow("X11 session without the X11 plugin")
+        << Variables{{"DISPLAY", ":0"}} << Desktop{0, {1}, {"wayland"}} << QString()
+        << u"zorvi: Qt's platform plugin \"xcb\" is not installed"_s;
+}
+
+void TestPlatformChoice::scaledOrIncompleteDesktops()
+{
+    QFETCH(Variables, variables);
+    QFETCH(Desktop, desktop);
+    QFETCH(QString, platform);
+    QFETCH(QString, failure);
+
+    const displayplatform::Decision decision =
+        decideFor(variables, {":0"}, {"wayland-0"}, desktop);
     QCOMPARE(QString::fromStdString(decision.platform), platform);
     QCOMPARE(QString::fromStdString(decision.failure), failure);
 }

@@ -22,6 +22,7 @@
 
 #include <poll.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -116,6 +117,23 @@ QRect firstDrawnThing(const Pixels &pixels)
     return nearest;
 }
 
+// Whether the client area shows scroll bars: they run along its right and
+// bottom edges, pale but with dark arrows, where the window shows only its
+// background otherwise (the controls end well inside it).
+bool showsScrollBars(const Pixels &pixels)
+{
+    constexpr int kBand = 16;
+    if (pixels.width <= kBand || pixels.height <= kBand)
+        return false;
+    const std::uint32_t background = pixels.at(2, 2);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            if ((x >= pixels.width - kBand || y >= pixels.height - kBand)
+                && differs(pixels.at(x, y), background))
+                return true;
+    return false;
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -165,9 +183,10 @@ void TestEndToEnd::initTestCase()
     // Xvfb picks a free display itself and writes its number once it accepts
     // connections. It keeps the resources that xrdb loads after their client
     // has gone, as a desktop's X server does, where some client always runs.
+    // Its screen takes the window at twice its size and place (2320x1684).
     xvfb_ = std::make_unique<ChildProcess>(
         u"Xvfb"_s,
-        QStringList{u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
+        QStringList{u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"2400x1800x24"_s,
                     u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s},
         QProcessEnvironment::systemEnvironment());
     QVERIFY2(xvfb_->started(), "Xvfb did not start");
@@ -335,28 +354,51 @@ void TestEndToEnd::readDisplayErrorAndClose()
 void TestEndToEnd::scaleSettings_data()
 {
     QTest::addColumn<QByteArray>("resources");
-    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPoint>("place");
     QTest::addColumn<QRect>("readButton");
+    QTest::addColumn<bool>("scrollBars");
 
-    // Read at 32,24 75x25, scaled by the height of "0" in the window's font
-    // over 13: DejaVu Sans measures 13 at 11 px (96 dpi), 20 at 17 px (144
-    // dpi) and 25 at 22 px (192 dpi).
+    // The desktop's scale s makes the window 928x480 logical pixels, 928s x
+    // 480s on the screen, at the stored place times s, with "Read" at its
+    // stored bounds in logical pixels. A font resolution of 144 dpi makes
+    // the text larger instead: "Read" scaled by the height of "0" in the
+    // window's font over 13 (DejaVu Sans measures 13 at 11 px and 20 at 17
+    // px), the window as large as before, with scroll bars.
     const QRect at96(32, 24, 75, 25);
     const QRect at144(49, 37, 115, 38);
-    const QRect at192(62, 46, 144, 48);
-    QTest::newRow("none") << QByteArray() << QString() << at96;
-    QTest::newRow("Xft.dpi 192") << QByteArray("Xft.dpi: 192\n") << QString() << at192;
-    QTest::newRow("QT_SCALE_FACTOR=2") << QByteArray() << u"QT_SCALE_FACTOR=2"_s << at192;
+    const QPoint stored(232, 362);
+    QTest::newRow("none") << QByteArray() << QStringList() << 1.0 << stored << at96 << false;
+    QTest::newRow("Xft.dpi 144") << QByteArray("Xft.dpi: 144\n") << QStringList() << 1.5
+                                 << stored << at96 << false;
+    QTest::newRow("Xft.dpi 192") << QByteArray("Xft.dpi: 192\n") << QStringList() << 2.0
+                                 << stored << at96 << false;
+    QTest::newRow("QT_SCALE_FACTOR=2")
+        << QByteArray() << QStringList{u"QT_SCALE_FACTOR=2"_s} << 2.0 << stored << at96 << false;
     QTest::newRow("QT_SCREEN_SCALE_FACTORS=2")
-        << QByteArray() << u"QT_SCREEN_SCALE_FACTORS=2"_s << at192;
-    QTest::newRow("QT_FONT_DPI=144") << QByteArray() << u"QT_FONT_DPI=144"_s << at144;
+        << QByteArray() << QStringList{u"QT_SCREEN_SCALE_FACTORS=2"_s} << 2.0 << stored << at96
+        << false;
+    QTest::newRow("QT_FONT_DPI=144")
+        << QByteArray() << QStringList{u"QT_FONT_DPI=144"_s} << 1.0 << stored << at144 << true;
+    QTest::newRow("QT_FONT_DPI=144, Xft.dpi 192")
+        << QByteArray("Xft.dpi: 192\n") << QStringList{u"QT_FONT_DPI=144"_s} << 2.0 << stored
+        << at144 << true;
+    // 2400x1800 at 2.5 is 960x720 logical: the window moves up and left to
+    // fit, to 32,240.
+    QTest::newRow("QT_SCALE_FACTOR=2.5, moved to fit")
+        << QByteArray() << QStringList{u"QT_SCALE_FACTOR=2.5"_s} << 2.5 << QPoint(32, 240)
+        << at96 << false;
 }
 
 void TestEndToEnd::scaleSettings()
 {
     QFETCH(QByteArray, resources);
-    QFETCH(QString, setting);
+    QFETCH(QStringList, settings);
+    QFETCH(double, scale);
+    QFETCH(QPoint, place);
     QFETCH(QRect, readButton);
+    QFETCH(bool, scrollBars);
 
     if (!resources.isEmpty()) {
         ChildProcess xrdb(u"xrdb"_s, {u"-merge"_s}, environment_);
@@ -370,7 +412,7 @@ void TestEndToEnd::scaleSettings()
             tool(u"xrdb"_s, {u"-remove"_s});
     });
     QProcessEnvironment environment = environment_;
-    if (!setting.isEmpty())
+    for (const QString &setting : settings)
         environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
 
     QTemporaryDir folder; // without a data file
@@ -381,9 +423,41 @@ void TestEndToEnd::scaleSettings()
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
                                            + lastLines(zorvi.process().readAllStandardError())));
 
-    QTRY_COMPARE_WITH_TIMEOUT(frameGeometry(window), kOuterFrame, kTimeoutMs);
+    // The outer frame on the screen: the logical one times the scale. With
+    // no compositor in between, the window's pixels are the screen's: drawn
+    // at the device's resolution, so sharp.
+    const auto device = [scale](int logical) { return qRound(logical * scale); };
+    const QRect deviceFrame(device(place.x()), device(place.y()), device(928), device(480));
+    if (!windowManager_ || scale == 1.0) {
+        QTRY_COMPARE_WITH_TIMEOUT(frameGeometry(window), deviceFrame, kTimeoutMs);
+    } else {
+        // A window manager that knows nothing of the scale draws its frame
+        // in device pixels, which Qt rounds to logical ones: the frame can
+        // be a device pixel or two off on each side.
+        const auto near = [&deviceFrame](const QRect &frame) {
+            return std::abs(frame.left() - deviceFrame.left()) <= 2
+                   && std::abs(frame.top() - deviceFrame.top()) <= 2
+                   && std::abs(frame.right() - deviceFrame.right()) <= 2
+                   && std::abs(frame.bottom() - deviceFrame.bottom()) <= 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(near(frameGeometry(window)), kTimeoutMs);
+    }
+
+    // "Read" as drawn, found from the pixels: its logical bounds times the
+    // scale, to a pixel where the scale is not whole.
     const QRect drawn = drawnReadButton(window);
-    QCOMPARE(drawn, readButton);
+    const QRect expected(device(readButton.x()), device(readButton.y()),
+                         device(readButton.width()), device(readButton.height()));
+    const int slack = scale == std::floor(scale) ? 0 : 1;
+    QVERIFY2(std::abs(drawn.left() - expected.left()) <= slack
+                 && std::abs(drawn.top() - expected.top()) <= slack
+                 && std::abs(drawn.right() - expected.right()) <= slack
+                 && std::abs(drawn.bottom() - expected.bottom()) <= slack,
+             qPrintable(u"Read drawn at %1,%2 %3x%4, expected %5,%6 %7x%8"_s
+                            .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
+                            .arg(expected.x()).arg(expected.y()).arg(expected.width())
+                            .arg(expected.height())));
+    QCOMPARE(showsScrollBars(windowPixels(window)), scrollBars);
 
     const QPoint centre = drawn.center();
     QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window,

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -152,7 +153,64 @@ private slots:
         QCOMPARE(closer.seen().size(), 1);
     }
 
+    // The focused button's ring, found from the pixels along its top edge,
+    // stands at least 3:1 against the window around it and the face inside
+    // it, under light, dark and high-contrast palettes.
+    void focusRingStandsOut_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << QApplication::style()->standardPalette();
+        QTest::newRow("dark") << darkPalette();
+        QTest::newRow("white on black") << highContrast(Qt::black, Qt::white, Qt::cyan);
+        QTest::newRow("yellow on black") << highContrast(Qt::black, Qt::yellow, Qt::green);
+        QTest::newRow("black on white") << highContrast(Qt::white, Qt::black, Qt::blue);
+    }
+
+    void focusRingStandsOut()
+    {
+        QFETCH(QPalette, palette);
+        QApplication::setPalette(palette);
+
+        const std::unique_ptr<TForm1> form = createForm1();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_VERIFY(form->btnRead->hasFocus());
+        const QImage window = form->grab().toImage();
+
+        const QRect button(form->btnRead->mapTo(form.get(), QPoint(0, 0)),
+                           form->btnRead->size());
+        const int x = button.center().x();
+        const QColor ring = window.pixelColor(x, button.top());
+        const QColor outside = window.pixelColor(x, button.top() - 2);
+        const QColor inside = window.pixelColor(x, button.top() + 3);
+        QVERIFY2(contrast(ring, outside) >= 3.0 && contrast(ring, inside) >= 3.0,
+                 qPrintable(u"ring %1: %2:1 against %3 around it, %4:1 against %5 inside"_s
+                                .arg(ring.name())
+                                .arg(contrast(ring, outside), 0, 'f', 2)
+                                .arg(outside.name())
+                                .arg(contrast(ring, inside), 0, 'f', 2)
+                                .arg(inside.name())));
+    }
+
 private:
+    // A dark desktop palette: light text on dark grey, the button face a
+    // shade lighter than the window.
+    static QPalette darkPalette()
+    {
+        QPalette palette(QColor(0x31, 0x31, 0x31));
+        palette.setColor(QPalette::Window, QColor(0x2e, 0x2e, 0x2e));
+        palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::Highlight, QColor(0x30, 0x4a, 0x6a));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        return palette;
+    }
+
     QPalette desktopPalette_;
     QTemporaryDir workDir_;
     QString startDir_;

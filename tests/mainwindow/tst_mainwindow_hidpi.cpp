@@ -1,6 +1,14 @@
-// The main window laid out for 192 dots per inch, the screen's own or a
-// screen of 96 with the user's scale settings doubling it: the window keeps
-// its place and outer size in device pixels, the font and the controls grow.
+// The main window on a scaled desktop and with a font resolution of the
+// user's own. One program, run once for each environment (see
+// CMakeLists.txt): the desktop's scale (QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS, or a screen whose resolution is over 96, as
+// Xft.dpi gives one) makes the whole window larger, drawn at the device's
+// resolution, with every place and size the same in logical pixels;
+// QT_FONT_DPI makes the text larger inside a window of the same outer size,
+// and the controls follow the text.
+//
+// ZORVI_TEST_SCREEN_DPI and ZORVI_TEST_SCREEN_SIZE ("WxH", device pixels)
+// describe the offscreen screen; 96 and 2560x2048 unless set.
 #include "errors/errordisplay.h"
 #include "mainwindow/form1.h"
 #include "lines/exceptions.h"
@@ -14,117 +22,185 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
-// The screen's own resolution; the settings runs are built with 96.
-#ifndef SCREEN_DOTS_PER_INCH
-#define SCREEN_DOTS_PER_INCH 192
-#endif
+#include <algorithm>
+#include <cmath>
 
-class TestHighResolution : public QObject {
+namespace {
+
+// What the run's environment asks for, read before the program starts.
+struct Asked {
+    int screenDotsPerInch = 96;
+    QSize screenSize{2560, 2048};
+    double scale = 1.0;              // the desktop's scale, all factors together
+    double fontDotsPerInch = 96.0;   // in logical pixels
+};
+
+Asked asked;
+
+double numberAfterName(const QByteArray &setting)
+{
+    // "2" or "screen=2"
+    return setting.mid(setting.lastIndexOf('=') + 1).toDouble();
+}
+
+Asked readAsked()
+{
+    Asked result;
+    if (qEnvironmentVariableIsSet("ZORVI_TEST_SCREEN_DPI"))
+        result.screenDotsPerInch = qEnvironmentVariableIntValue("ZORVI_TEST_SCREEN_DPI");
+    if (qEnvironmentVariableIsSet("ZORVI_TEST_SCREEN_SIZE")) {
+        const QList<QByteArray> sides = qgetenv("ZORVI_TEST_SCREEN_SIZE").split('x');
+        result.screenSize = QSize(sides.value(0).toInt(), sides.value(1).toInt());
+    }
+    result.scale = result.screenDotsPerInch / 96.0;
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        result.scale *= qgetenv("QT_SCALE_FACTOR").toDouble();
+    if (qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"))
+        result.scale *= numberAfterName(qgetenv("QT_SCREEN_SCALE_FACTORS"));
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        result.fontDotsPerInch = qEnvironmentVariableIntValue("QT_FONT_DPI");
+    return result;
+}
+
+bool textGrew()
+{
+    return asked.fontDotsPerInch > 96.0;
+}
+
+} // namespace
+
+class TestScaledDesktop : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void windowKeepsItsBounds();
-    void controlsGrowWithTheFont_data();
-    void controlsGrowWithTheFont();
-    void scrollBarsWhereTheControlsNoLongerFit();
-    void messageBoxFontFollowsTheSettings();
-    void errorBoxIconGrowsWithItsFont();
+    void windowIsAsLargeAsTheScale();
+    void controlsFollowTheText_data();
+    void controlsFollowTheText();
+    void scrollBarsOnlyWhereTheTextGrew();
+    void messageBoxFontFollowsTheFontResolution();
+    void errorBoxIconKeepsItsSizeAgainstTheText();
 
 private:
     std::unique_ptr<TForm1> form_;
 };
 
-void TestHighResolution::initTestCase()
+void TestScaledDesktop::initTestCase()
 {
     dropSizeHintWarnings();
+    qInfo("scale %g, font resolution %g dpi, screen %dx%d at %d dpi", asked.scale,
+          asked.fontDotsPerInch, asked.screenSize.width(), asked.screenSize.height(),
+          asked.screenDotsPerInch);
 }
 
-void TestHighResolution::init()
+void TestScaledDesktop::init()
 {
     form_ = createForm1();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
 
-void TestHighResolution::cleanup()
+void TestScaledDesktop::cleanup()
 {
     form_.reset();
 }
 
-void TestHighResolution::windowKeepsItsBounds()
+void TestScaledDesktop::windowIsAsLargeAsTheScale()
 {
-    // Qt's own scaling would make every pixel two, and the user's settings
-    // would turn it on: it must stay off.
-    QCOMPARE(form_->windowHandle()->devicePixelRatio(), 1.0);
-    QCOMPARE(form_->frameGeometry(), QRect(232, 362, 928, 480));
-    QCOMPARE(form_->font().pixelSize(), 22);
+    // 928x480 logical at the stored place, moved up and left only as far as
+    // the screen's logical area needs; drawn on 928s x 480s device pixels.
+    QCOMPARE(form_->windowHandle()->devicePixelRatio(), asked.scale);
+    const QSize logicalScreen(qRound(asked.screenSize.width() / asked.scale),
+                              qRound(asked.screenSize.height() / asked.scale));
+    const QPoint place(std::clamp(logicalScreen.width() - 928, 0, 232),
+                       std::clamp(logicalScreen.height() - 480, 0, 362));
+    QCOMPARE(form_->frameGeometry(), QRect(place, QSize(928, 480)));
+
+    const QPixmap drawn = form_->grab();
+    QCOMPARE(drawn.devicePixelRatio(), asked.scale);
+    QCOMPARE(drawn.size(), QSize(qRound(928 * asked.scale), qRound(480 * asked.scale)));
 }
 
-void TestHighResolution::controlsGrowWithTheFont_data()
+void TestScaledDesktop::controlsFollowTheText_data()
 {
     addDesignedControlRows();
 }
 
-void TestHighResolution::controlsGrowWithTheFont()
+void TestScaledDesktop::controlsFollowTheText()
 {
     QFETCH(QString, name);
     QFETCH(QRect, designed);
 
-    // Each place and size is scaled by the measured height of "0" over 13,
-    // rounded: with DejaVu Sans at 22 pixels that height is 25.
+    // 11 pixels at 96 dpi, in logical pixels; the controls scale by the
+    // measured height of "0" over 13, which is 13 at 96 dpi whatever the
+    // desktop's scale.
+    QCOMPARE(form_->font().pixelSize(), qRound(11 * asked.fontDotsPerInch / 96.0));
     const int textHeight = QFontMetrics(form_->font()).height();
-    QVERIFY2(textHeight > 13, "a font twice as large measures higher");
+    QCOMPARE(textHeight > 13, textGrew());
 
     auto *widget = form_->findChild<QWidget *>(name);
     QVERIFY(widget);
-    QCOMPARE(boundsIn(*form_, *widget), scaledBounds(designed, textHeight));
+    const QRect expected = textGrew() ? scaledBounds(designed, textHeight) : designed;
+    QCOMPARE(boundsIn(*form_, *widget), expected);
     QCOMPARE(widget->font(), form_->font());
 }
 
-void TestHighResolution::scrollBarsWhereTheControlsNoLongerFit()
+void TestScaledDesktop::scrollBarsOnlyWhereTheTextGrew()
 {
-    // The grown view reaches past the unchanged window in both directions.
-    const QRect view(form_->redt1->mapTo(form_.get(), QPoint(0, 0)), form_->redt1->size());
-    QVERIFY(view.right() >= form_->width());
-    QVERIFY(view.bottom() >= form_->height());
+    // At a pure scale everything fits as at 96 dpi; grown text makes the
+    // view reach past the window, which keeps its outer size.
     auto *area = form_->findChild<QScrollArea *>();
-    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
-    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
-    QCOMPARE(area->horizontalScrollBar()->maximum(),
-             view.right() + 1 - area->viewport()->width());
+    QVERIFY(area);
+    QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), textGrew());
+    QTRY_COMPARE(area->verticalScrollBar()->isVisible(), textGrew());
+    if (textGrew()) {
+        const QRect view = boundsIn(*form_, *form_->redt1);
+        QCOMPARE(area->horizontalScrollBar()->maximum(),
+                 view.right() + 1 - area->viewport()->width());
+    }
 }
 
-void TestHighResolution::messageBoxFontFollowsTheSettings()
+void TestScaledDesktop::messageBoxFontFollowsTheFontResolution()
 {
     // The boxes have the application's font: the system font, grown by the
-    // user's scale settings; the screen's own resolution already reaches it.
-    const double settingsFactor = 192.0 / SCREEN_DOTS_PER_INCH;
+    // font resolution asked for; Qt's scale makes it larger on the device
+    // by itself.
+    const double growth = asked.fontDotsPerInch / 96.0;
     const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     const QFont application = QApplication::font();
     if (system.pixelSize() > 0)
-        QCOMPARE(application.pixelSize(), qRound(system.pixelSize() * settingsFactor));
+        QCOMPARE(application.pixelSize(), qRound(system.pixelSize() * growth));
     else
-        QCOMPARE(application.pointSizeF(), system.pointSizeF() * settingsFactor);
+        QCOMPARE(application.pointSizeF(), system.pointSizeF() * growth);
 }
 
-void TestHighResolution::errorBoxIconGrowsWithItsFont()
+void TestScaledDesktop::errorBoxIconKeepsItsSizeAgainstTheText()
 {
-    // At 96 dpi the stop icon is 32 pixels; twice the resolution, twice the
-    // text, twice the icon. The OK button carries its label alone, which
-    // would touch a picture beside it at this resolution.
+    // 32 logical pixels at 96 dpi, larger with grown text, in logical pixels
+    // at any scale. The OK button carries its label alone.
     BoxAnswerer answerer;
     errordisplay::show(std::make_exception_ptr(Exception("File not found")), form_.get());
 
     QCOMPARE(answerer.showings().size(), 1);
     const BoxAnswerer::Showing &shown = answerer.showings().front();
     QCOMPARE(shown.icon, QMessageBox::Critical);
-    QCOMPARE(shown.iconSize, QSize(64, 64));
+    const int side = shown.iconSize.width();
+    QCOMPARE(shown.iconSize, QSize(side, side));
+    const double expected = 32 * asked.fontDotsPerInch / 96.0;
+    QVERIFY2(std::abs(side - expected) <= 1.0,
+             qPrintable(QStringLiteral("icon %1, expected about %2").arg(side).arg(expected)));
     QVERIFY(!shown.okHasPicture);
 }
 
-ZORVI_GUI_TEST_MAIN(TestHighResolution, SCREEN_DOTS_PER_INCH)
+int main(int argc, char **argv)
+{
+    asked = readAsked();
+    TestScaledDesktop test;
+    return runGuiTest(test, argc, argv, asked.screenDotsPerInch, asked.screenSize);
+}
+
 #include "tst_mainwindow_hidpi.moc"

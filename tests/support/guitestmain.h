@@ -3,6 +3,7 @@
 #include "app/application.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -31,17 +32,21 @@ inline void dropSizeHintWarnings()
 }
 
 // Runs a GUI test class in the program's own application object on the
-// offscreen platform, with one 1280 by 1024 screen of the given resolution
-// and windows without frames, so that a window's outer bounds are its client
-// area.
-inline int runGuiTest(QObject &test, int argc, char **argv, int dotsPerInch)
+// offscreen platform, with one screen of the given resolution and size in
+// device pixels (1280 by 1024 unless given) and windows without frames, so
+// that a window's outer bounds are its client area.
+inline int runGuiTest(QObject &test, int argc, char **argv, int dotsPerInch,
+                      QSize screenSize = QSize(1280, 1024))
 {
     QTemporaryFile config;
     if (!config.open())
         qFatal("cannot write the offscreen platform's configuration");
     config.write(QByteArrayLiteral(R"({"windowFrameMargins": false, "screens": [{"name": "screen",)"
-                                   R"( "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": )")
-                 + QByteArray::number(dotsPerInch) + QByteArrayLiteral("}]}"));
+                                   R"( "x": 0, "y": 0, "width": )")
+                 + QByteArray::number(screenSize.width()) + QByteArrayLiteral(R"(, "height": )")
+                 + QByteArray::number(screenSize.height())
+                 + QByteArrayLiteral(R"(, "logicalDpi": )") + QByteArray::number(dotsPerInch)
+                 + QByteArrayLiteral("}]}"));
     config.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
 

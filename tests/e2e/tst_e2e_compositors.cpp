@@ -1,0 +1,373 @@
+// The real zorvi on scaled Wayland desktops: a headless sway and a headless
+// KWin, each of its own, with their output at scale 2 and XWayland at hand.
+// Each row checks the platform the program chose, the window's size in
+// logical pixels and that it is drawn on a buffer of the device's pixels
+// (sharp: the compositor shows it without stretching). What the program
+// says to the compositor is read from libwayland's protocol log
+// (WAYLAND_DEBUG), which shows the window's geometry and its buffers; sway
+// also reports each window's geometry itself.
+//
+// A compositor that cannot start where the test runs (no way to drop root
+// for sway, no XWayland) skips its rows with the reason.
+#include "tests/support/childprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+constexpr int kScale = 2;
+// The output in device pixels: room for the window at twice its size.
+constexpr int kOutputWidth = 2400;
+constexpr int kOutputHeight = 1800;
+// A user that sway, which refuses root, runs as when the test is root.
+constexpr const char *kUnprivilegedUser = "65534";
+
+QString lastLines(const QByteArray &text)
+{
+    return QString::fromLocal8Bit(text.right(1500));
+}
+
+// What the program said to the compositor about its main window.
+struct WaylandWindow {
+    bool shown = false;     // an xdg_toplevel titled "Form1"
+    QSize geometry;         // its last window geometry, logical pixels
+    QSize buffer;           // its last buffer, device pixels
+    int bufferScale = 1;
+};
+
+WaylandWindow mainWindowFromLog(const QString &log)
+{
+    WaylandWindow window;
+    static const QRegularExpression title(uR"(xdg_toplevel@\d+\.set_title\("Form1"\))"_s);
+    static const QRegularExpression geometry(
+        uR"(-> xdg_surface@\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))"_s);
+    static const QRegularExpression buffer(
+        uR"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),)"_s);
+    static const QRegularExpression scale(uR"(-> wl_surface@\d+\.set_buffer_scale\((\d+)\))"_s);
+    window.shown = title.match(log).hasMatch();
+    for (const QRegularExpressionMatch &m : geometry.globalMatch(log))
+        window.geometry = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    for (const QRegularExpressionMatch &m : buffer.globalMatch(log))
+        window.buffer = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    for (const QRegularExpressionMatch &m : scale.globalMatch(log))
+        window.bufferScale = m.captured(1).toInt();
+    return window;
+}
+
+} // namespace
+
+class TestCompositors : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scaledSession_data();
+    void scaledSession();
+
+private:
+    bool startSway(QString *whyNot);
+    bool startKwin(bool x11AtOutputScale, QString *whyNot);
+    bool waitForSession(QString *whyNot);
+    QProcessEnvironment sessionEnvironment() const;
+    std::optional<QSize> swayWindowGeometry();
+    QSize x11WindowSize(const QString &name);
+
+    std::unique_ptr<QTemporaryDir> runtimeDir_;
+    std::unique_ptr<ChildProcess> compositor_;
+    QString waylandDisplay_;
+    QString x11Display_;
+};
+
+void TestCompositors::scaledSession_data()
+{
+    QTest::addColumn<QString>("compositor");
+    QTest::addColumn<bool>("x11AtOutputScale");
+    QTest::addColumn<QString>("platform");
+
+    // sway never lets X11 programs draw at the output's scale: Wayland.
+    QTest::newRow("sway, scale 2") << u"sway"_s << false << u"wayland"_s;
+    // KWin stretches X11 programs unless told to let them scale themselves,
+    // which also sets Xft.dpi to 96 times the scale.
+    QTest::newRow("KWin, scale 2") << u"kwin"_s << false << u"wayland"_s;
+    QTest::newRow("KWin, scale 2, X11 programs scale themselves")
+        << u"kwin"_s << true << u"xcb"_s;
+}
+
+void TestCompositors::scaledSession()
+{
+    QFETCH(QString, compositor);
+    QFETCH(bool, x11AtOutputScale);
+    QFETCH(QString, platform);
+
+    runtimeDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(runtimeDir_->isValid());
+    QVERIFY(QFile::setPermissions(runtimeDir_->path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto stop = qScopeGuard([this] {
+        compositor_.reset();
+        runtimeDir_.reset();
+    });
+    QString whyNot;
+    const bool started = compositor == u"sway"_s ? startSway(&whyNot)
+                                                 : startKwin(x11AtOutputScale, &whyNot);
+    if (!started)
+        QSKIP(qPrintable(compositor + u" cannot run here: "_s + whyNot));
+
+    QProcessEnvironment environment = sessionEnvironment();
+    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    QTemporaryDir folder;
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    QVERIFY(zorvi.started());
+    QString log;
+    if (platform == u"wayland"_s) {
+        // Shown once its first buffer of the final size is there.
+        WaylandWindow window;
+        const QDeadlineTimer deadline(kTimeoutMs);
+        while (!deadline.hasExpired() && zorvi.process().state() == QProcess::Running) {
+            zorvi.process().waitForReadyRead(100);
+            log += QString::fromLocal8Bit(zorvi.process().readAllStandardError());
+            window = mainWindowFromLog(log);
+            if (window.shown && window.buffer == QSize(928 * kScale, 480 * kScale))
+                break;
+        }
+        QVERIFY2(window.shown, qPrintable(u"zorvi showed no window on Wayland: "_s
+                                          + lastLines(log.toLocal8Bit())));
+        QCOMPARE(window.geometry, QSize(928, 480));
+        QCOMPARE(window.bufferScale, kScale);
+        QCOMPARE(window.buffer, QSize(928 * kScale, 480 * kScale));
+        if (compositor == u"sway"_s) {
+            std::optional<QSize> shown;
+            QTRY_VERIFY_WITH_TIMEOUT((shown = swayWindowGeometry()).has_value(), kTimeoutMs);
+            QCOMPARE(*shown, QSize(928, 480));
+        }
+    } else {
+        // On XWayland: the window's pixels are the X server's, 928s x 480s,
+        // and the program said nothing to the compositor of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(x11WindowSize(u"Form1"_s), QSize(928 * kScale, 480 * kScale),
+                                  kTimeoutMs);
+        log += QString::fromLocal8Bit(zorvi.process().readAllStandardError());
+        QVERIFY2(!mainWindowFromLog(log).shown, "zorvi showed its window on Wayland as well");
+    }
+    QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
+}
+
+// sway as an unprivileged user when the test is root: its runtime folder is
+// that user's.
+bool TestCompositors::startSway(QString *whyNot)
+{
+    if (QStandardPaths::findExecutable(u"sway"_s).isEmpty()) {
+        *whyNot = u"sway is not installed (scripts/install-deps.sh installs it)"_s;
+        return false;
+    }
+    const QString config = runtimeDir_->filePath(u"config"_s);
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 scale %3\n"
+                                  "for_window [app_id=\".*\"] floating enable\n")
+                       .arg(kOutputWidth)
+                       .arg(kOutputHeight)
+                       .arg(kScale)
+                       .toUtf8());
+    }
+    QString program = u"sway"_s;
+    QStringList arguments{u"-c"_s, config};
+    if (::getuid() == 0) {
+        if (::chown(QFile::encodeName(runtimeDir_->path()).constData(), 65534, 65534) != 0
+            || ::chown(QFile::encodeName(config).constData(), 65534, 65534) != 0) {
+            *whyNot = u"cannot hand the runtime folder to an unprivileged user"_s;
+            return false;
+        }
+        program = u"setpriv"_s;
+        arguments = QStringList{u"--reuid="_s + QLatin1String(kUnprivilegedUser),
+                                u"--regid="_s + QLatin1String(kUnprivilegedUser),
+                                u"--clear-groups"_s, u"sway"_s}
+                    + arguments;
+    }
+    QProcessEnvironment environment;
+    environment.insert(u"PATH"_s, qEnvironmentVariable("PATH"));
+    environment.insert(u"HOME"_s, runtimeDir_->path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_->path());
+    environment.insert(u"WLR_BACKENDS"_s, u"headless"_s);
+    environment.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
+    environment.insert(u"WLR_RENDERER"_s, u"pixman"_s);
+    compositor_ = std::make_unique<ChildProcess>(program, arguments, environment);
+    return waitForSession(whyNot);
+}
+
+// KWin from a copy of its executable, without the file capability that a
+// container without CAP_SYS_RESOURCE refuses to run (the copy keeps its
+// name, which KWin's own platform plugin asks for).
+bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
+{
+    const QString installed = QStandardPaths::findExecutable(u"kwin_wayland"_s);
+    if (installed.isEmpty()) {
+        *whyNot = u"kwin_wayland is not installed (scripts/install-deps.sh installs it)"_s;
+        return false;
+    }
+    const QString copy = runtimeDir_->filePath(u"bin/kwin_wayland"_s);
+    if (!QDir().mkpath(runtimeDir_->filePath(u"bin"_s)) || !QFile::copy(installed, copy))
+        return false;
+    const QString configFolder = runtimeDir_->filePath(u"config"_s);
+    QDir().mkpath(configFolder);
+    if (x11AtOutputScale) {
+        // What the desktop's scale setting writes when X11 programs are to
+        // scale themselves.
+        QFile kwinrc(configFolder + u"/kwinrc"_s);
+        if (!kwinrc.open(QIODevice::WriteOnly))
+            return false;
+        kwinrc.write(QByteArray("[Xwayland]\nScale=") + QByteArray::number(kScale) + '\n');
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        environment.remove(name);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_->path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, configFolder);
+    environment.insert(u"HOME"_s, runtimeDir_->path());
+    compositor_ = std::make_unique<ChildProcess>(
+        copy,
+        QStringList{u"--virtual"_s, u"--width"_s, QString::number(kOutputWidth / kScale),
+                    u"--height"_s, QString::number(kOutputHeight / kScale), u"--scale"_s,
+                    QString::number(kScale), u"--xwayland"_s, u"--socket"_s, u"wayland-zorvi"_s},
+        environment);
+    if (!waitForSession(whyNot))
+        return false;
+    if (x11AtOutputScale) {
+        // And what the desktop then sets for X11 programs' resolution.
+        ChildProcess xrdb(u"xrdb"_s, {u"-merge"_s}, sessionEnvironment());
+        if (!xrdb.started())
+            return false;
+        xrdb.process().write("Xft.dpi: " + QByteArray::number(96 * kScale) + '\n');
+        xrdb.process().closeWriteChannel();
+        if (!xrdb.finished() || !xrdb.endedWith(0)) {
+            *whyNot = u"xrdb could not set Xft.dpi on XWayland"_s;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The X display whose lock file names this process: the display a
+// compositor opened for XWayland, which it starts on the first X client.
+static QString x11DisplayOpenedBy(qint64 pid)
+{
+    static const QRegularExpression lock(u"^\\.X(\\d+)-lock$"_s);
+    const QDir folder(u"/tmp"_s);
+    for (const QString &name : folder.entryList({u".X*-lock"_s}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = lock.match(name);
+        QFile file(folder.filePath(name));
+        if (match.hasMatch() && file.open(QIODevice::ReadOnly)
+            && file.readAll().trimmed().toLongLong() == pid)
+            return u":"_s + match.captured(1);
+    }
+    return {};
+}
+
+// The compositor is ready once its Wayland socket is there and the X
+// display for its XWayland is open.
+bool TestCompositors::waitForSession(QString *whyNot)
+{
+    if (!compositor_->started()) {
+        *whyNot = u"it did not start"_s;
+        return false;
+    }
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (compositor_->process().state() != QProcess::Running) {
+            *whyNot = u"it ended: "_s + lastLines(compositor_->process().readAllStandardError());
+            return false;
+        }
+        const QStringList sockets = QDir(runtimeDir_->path())
+                                        .entryList({u"wayland-*"_s}, QDir::System)
+                                        .filter(QRegularExpression(u"^wayland-[^.]*$"_s));
+        if (!sockets.isEmpty()) {
+            waylandDisplay_ = sockets.first();
+            x11Display_ = x11DisplayOpenedBy(compositor_->process().processId());
+            if (!x11Display_.isEmpty())
+                return true;
+        }
+        QThread::msleep(50);
+    }
+    *whyNot = u"no Wayland socket and X display in time: "_s
+              + lastLines(compositor_->process().readAllStandardError());
+    return false;
+}
+
+QProcessEnvironment TestCompositors::sessionEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"WAYLAND_SOCKET"_s);
+    for (const QString &setting : {u"QT_SCALE_FACTOR"_s, u"QT_SCREEN_SCALE_FACTORS"_s,
+                                   u"QT_FONT_DPI"_s, u"QT_ENABLE_HIGHDPI_SCALING"_s})
+        environment.remove(setting);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_->path());
+    environment.insert(u"WAYLAND_DISPLAY"_s, waylandDisplay_);
+    environment.insert(u"DISPLAY"_s, x11Display_);
+    environment.insert(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+    return environment;
+}
+
+// The geometry sway gives the program's window, in logical pixels.
+std::optional<QSize> TestCompositors::swayWindowGeometry()
+{
+    QProcessEnvironment environment = sessionEnvironment();
+    const QStringList ipc = QDir(runtimeDir_->path()).entryList({u"sway-ipc.*.sock"_s}, QDir::System);
+    if (ipc.isEmpty())
+        return std::nullopt;
+    environment.insert(u"SWAYSOCK"_s, runtimeDir_->filePath(ipc.first()));
+    ChildProcess tree(u"swaymsg"_s, {u"-t"_s, u"get_tree"_s}, environment);
+    if (!tree.started() || !tree.finished())
+        return std::nullopt;
+    std::optional<QSize> found;
+    const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+        if (node.value(u"name"_s).toString() == u"Form1"_s) {
+            const QJsonObject geometry = node.value(u"geometry"_s).toObject();
+            found = QSize(geometry.value(u"width"_s).toInt(), geometry.value(u"height"_s).toInt());
+        }
+        for (const char *children : {"nodes", "floating_nodes"})
+            for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+                walk(child.toObject());
+    };
+    walk(QJsonDocument::fromJson(tree.process().readAllStandardOutput()).object());
+    return found;
+}
+
+// The size of the X window with this name on the session's X display.
+QSize TestCompositors::x11WindowSize(const QString &name)
+{
+    QProcessEnvironment environment = sessionEnvironment();
+    ChildProcess search(u"xdotool"_s,
+                        {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + name + u"$"_s,
+                         u"getwindowgeometry"_s},
+                        environment);
+    if (!search.started() || !search.finished())
+        return {};
+    static const QRegularExpression size(u"Geometry: (\\d+)x(\\d+)"_s);
+    const QRegularExpressionMatch match =
+        size.match(QString::fromLocal8Bit(search.process().readAllStandardOutput()));
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+}
+
+QTEST_GUILESS_MAIN(TestCompositors)
+#include "tst_e2e_compositors.moc"
