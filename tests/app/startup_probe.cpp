@@ -17,6 +17,10 @@
 //   read-hangs      the real main window reads zorvi.txt from a file system
 //                   that never answers: reports "ready=read" once the read
 //                   is blocked in the kernel
+//   slow-read       the real main window, left open, reading zorvi.txt from a
+//                   slow file system (three lines in about two seconds):
+//                   reports "ready=window", and "read=served" once the last
+//                   byte has been given
 //
 // The last four wait for the program to be ended from outside.
 #include "mainwindow/form1.h"
@@ -31,9 +35,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -125,6 +132,35 @@ private:
     int pipe_[2] = {-1, -1};
 };
 
+// A slow file system: its data file gives a few bytes at a time, each after
+// a pause, and says so when it has given the last one.
+class SlowFileSystem final : public FileSystem {
+public:
+    OpenFile openForReading(const char *) override
+    {
+        offset_ = 0;
+        return {kDescriptor, sizeof kContent - 1};
+    }
+    ssize_t read(int, void *buffer, std::size_t size) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::size_t count = std::min({size, std::size_t(1), sizeof kContent - 1 - offset_});
+        std::memcpy(buffer, kContent + offset_, count);
+        offset_ += count;
+        if (offset_ == sizeof kContent - 1 && count > 0) {
+            std::printf("read=served\n");
+            std::fflush(stdout);
+        }
+        return ssize_t(count);
+    }
+    int close(int) override { return 0; }
+
+private:
+    static constexpr int kDescriptor = 1000;
+    static constexpr char kContent[] = "first\nsecond\nthird\n";
+    std::size_t offset_ = 0;
+};
+
 std::unique_ptr<QWidget> failToCreate()
 {
     answerBoxes();
@@ -209,6 +245,19 @@ std::unique_ptr<QWidget> readFromAHungFileSystem()
     return form;
 }
 
+std::unique_ptr<QWidget> readFromASlowFileSystem()
+{
+    static auto *const fileSystem = new SlowFileSystem;
+    auto form = std::make_unique<TForm1>(nullptr, *fileSystem);
+    form->runCreateHandler();
+    TForm1 *window = form.get();
+    whenShown(window, [window] {
+        reportWindow(*window);
+        report("ready", u"window"_qs);
+    });
+    return form;
+}
+
 std::unique_ptr<QWidget> failWithBoxOpen()
 {
     reportOpenBox();
@@ -236,7 +285,9 @@ int main(int argc, char **argv)
         return runApplication(argc, argv, failWithBoxOpen);
     if (std::strcmp(mode, "read-hangs") == 0)
         return runApplication(argc, argv, readFromAHungFileSystem);
-    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs\n",
+    if (std::strcmp(mode, "slow-read") == 0)
+        return runApplication(argc, argv, readFromASlowFileSystem);
+    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read\n",
                  argv[0]);
     return 2;
 }
