@@ -15,9 +15,12 @@ namespace {
 // The bar counts in thousandths: an int range cannot hold a file's bytes.
 constexpr int kBarSteps = 1000;
 
+// 1048576 -> "1,048,576", as the program's other messages write numbers.
 QString withSeparators(std::uint64_t value)
 {
-    return QLocale::c().toString(qulonglong(value));
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale.toString(qulonglong(value));
 }
 
 } // namespace

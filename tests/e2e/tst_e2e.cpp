@@ -591,7 +591,7 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
     ::kill(pid_t(zorvi.process().processId()), SIGTERM);
     QVERIFY2(waitUntilGone(u"Form1"_s), "the window stayed after SIGTERM");
     qInfo("SIGTERM to the window gone, two reads hung: %lld ms", terminate.elapsed());
-    fileSystem.stop();
+    fileSystem.process().kill(); // its requests then fail, and the kernel lets go
     QVERIFY2(zorvi.finished(), "zorvi still runs after the file system went away");
     QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
 }
