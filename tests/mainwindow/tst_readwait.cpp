@@ -270,7 +270,8 @@ void TestReadWait::cancelGivesTheWindowBackAtOnce()
     // An earlier read leaves five lines in the slots.
     fileSystem_->setContent("a\nb\nc\nd\ne\n");
     form_->btnRead->click();
-    QCOMPARE(ReadJob::workersRunning(), 0);
+    // The worker leaves just after it has reported the end.
+    QTRY_COMPARE(ReadJob::workersRunning(), 0);
 
     fileSystem_->setContent(content.toStdString(), std::size_t(stallAt));
     clickReadAndWhileStalled([&] {
