@@ -547,7 +547,8 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
            && !mounted.hasExpired())
         QThread::msleep(20);
     if (!QFileInfo::exists(dataFile))
-        QSKIP(qPrintable(u"FUSE is not permitted here: "_s
+        QSKIP(qPrintable(u"No FUSE file system could be mounted here (not permitted, or "
+                         "python3-fuse missing): "_s
                          + lastLines(fileSystem.process().readAllStandardError())));
 
     ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, mountPoint.path());
