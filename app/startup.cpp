@@ -5,6 +5,7 @@
 #include "desktop/displayplatform.h"
 #include "desktop/modalkeyboard.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/readjob.h"
 #include "errors/startupfailure.h"
 #include "desktop/terminationsignals.h"
 #include "app/applicationname.h"
@@ -15,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -55,9 +57,28 @@ bool chooseDisplayPlatform(const displayplatform::Surroundings &surroundings)
     return true;
 }
 
+int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWindow);
+
 } // namespace
 
 int runApplication(int argc, char **argv, const MainWindowFactory &createMainWindow)
+{
+    const int exitCode = runUntilClosed(argc, argv, createMainWindow);
+    // A read given up as the program was ended from outside may still run,
+    // blocked in read(2) on a file system that does not answer. The window
+    // and the application object are gone; the usual exit would now run
+    // static destructors under the worker. The process ends here instead,
+    // and the kernel ends the worker with it.
+    if (ReadJob::workersRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}
+
+namespace {
+
+int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWindow)
 {
     // Holds the X connection it opened until Qt has connected.
     std::optional<displayplatform::Surroundings> surroundings = displayplatform::systemSurroundings();
@@ -110,6 +131,8 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
         mainWindow->activateWindow();
     return application.exec();
 }
+
+} // namespace
 
 int runApplication(int argc, char **argv)
 {

@@ -1,31 +1,24 @@
-// What the busy pointer adds to a click on "Read" with a five-line zorvi.txt:
-// the read alone, the read through the file system that shows the pointer
-// once a read runs long, the same with the pointer set around every read (the
-// cost a pointer shown at once would have), and the whole guarded handler, each
-// with the main window shown. Run it on a real X server, where setting the
-// pointer is a request to the server.
+// What waiting for the read costs a click on "Read" with a five-line
+// zorvi.txt: the read alone, the read on a worker thread with the GUI thread
+// waiting for it (the window's path, whose busy pointer only shows after a
+// delay), and the whole click on the shown main window. Run it on a real X
+// server, where setting the pointer would be a request to the server.
 
 #include "app/application.h"
-#include "mainwindow/busyfilesystem.h"
 #include "mainwindow/form1.h"
-#include "errors/guarded.h"
+#include "mainwindow/readjob.h"
+#include "mainwindow/readwait.h"
 #include "lines/readlines.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct Store {
-    BusyWhenLongFileSystem fileSystem;
-    TextFile file{TextFile::kDefaultBufferSize, fileSystem};
-    arrstr lines;
-    LineCount count = 0;
-};
 
 void readLines(benchmark::State &state)
 {
@@ -36,36 +29,29 @@ void readLines(benchmark::State &state)
         ReadLines(file, lines, count);
 }
 
-void readLinesBusyWhenLong(benchmark::State &state)
+void readLinesOnAWorker(benchmark::State &state)
 {
-    Store store;
-    for (auto _ : state)
-        ReadLines(store.file, store.lines, store.count);
-}
-
-void readLinesUnderBusyPointer(benchmark::State &state)
-{
-    Store store;
+    arrstr lines;
+    LineCount count = 0;
     for (auto _ : state) {
-        const BusyPointer busy;
-        ReadLines(store.file, store.lines, store.count);
+        ReadJob job(lines, FileSystem::posix());
+        if (ReadWait(job, Form1).run() != ReadWait::Outcome::Ended)
+            state.SkipWithError("the read did not end");
+        job.takeResult(lines, count);
     }
 }
 
-void guardedReadHandler(benchmark::State &state)
+void clickOnRead(benchmark::State &state)
 {
-    Store store;
-    auto handler = guarded(Form1, [&store] { ReadLines(store.file, store.lines, store.count); });
     for (auto _ : state)
-        handler();
+        Form1->btnRead->click();
 }
 
 } // namespace
 
 BENCHMARK(readLines);
-BENCHMARK(readLinesBusyWhenLong);
-BENCHMARK(readLinesUnderBusyPointer);
-BENCHMARK(guardedReadHandler);
+BENCHMARK(readLinesOnAWorker);
+BENCHMARK(clickOnRead);
 
 int main(int argc, char **argv)
 {

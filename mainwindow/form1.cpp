@@ -6,7 +6,8 @@
 #include "mainwindow/outerframe.h"
 #include "desktop/fontresolution.h"
 #include "mainwindow/layoutscaling.h"
-#include "lines/readlines.h"
+#include "mainwindow/readjob.h"
+#include "mainwindow/readwait.h"
 #include "lineview/showlines.h"
 
 #include <QAccessible>
@@ -63,7 +64,8 @@ void describeForScreenReaders(TForm1 &form)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(QWidget *parent, FileSystem &dataFileSystem)
+    : QWidget(parent), dataFileSystem(dataFileSystem)
 {
     Form1 = this;
 
@@ -171,9 +173,21 @@ void TForm1::btnDisplayClick(QObject * /*Sender*/)
     ShowLines(lineArr);
 }
 
+// The reader runs on a thread of its own, so that a slow or hung file system
+// never freezes the window; but no input reaches the window until the read
+// ends, so that to the user the click runs to its end like any handler.
 void TForm1::ReadLines(arrstr &lines)
 {
-    lines::ReadLines(dataFile, lines, lineCount);
+    ReadJob job(lines, dataFileSystem);
+    lineCount = 0;
+    if (ReadWait(job, this).run() != ReadWait::Outcome::Ended) {
+        // Given up (Cancel, or the program is ending): the lines finished so
+        // far stay, and no error follows.
+        job.abandon(lines, lineCount);
+        return;
+    }
+    if (const std::exception_ptr failure = job.takeResult(lines, lineCount))
+        std::rethrow_exception(failure);
 }
 
 void TForm1::ShowLines(arrstr &lines)

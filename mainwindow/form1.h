@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mainwindow/busyfilesystem.h"
 #include "lines/linestore.h"
 #include "lines/textfile.h"
 #include "lineview/richedit.h"
@@ -20,7 +19,10 @@ public:
     // Builds the window, hidden, from its fixed layout. Form1 refers to it
     // from the start. The creation handler runs later, from createForm1(),
     // once every constructor has finished.
-    explicit TForm1(QWidget *parent = nullptr);
+    // The data file is read through dataFileSystem, which must outlive
+    // every read (a read that the user gave up may still run in it).
+    explicit TForm1(QWidget *parent = nullptr,
+                    FileSystem &dataFileSystem = FileSystem::posix());
     ~TForm1() override;
 
     QPushButton *btnRead = nullptr;
@@ -37,9 +39,9 @@ public:
     void runCreateHandler();
 
 private:
-    // Declared before dataFile, which reads through it.
-    BusyWhenLongFileSystem dataFileSystem;
-    TextFile dataFile{TextFile::kDefaultBufferSize, dataFileSystem};
+    // Each read opens the data file afresh on a thread of its own, which
+    // holds the file while the read runs (see ReadJob).
+    FileSystem &dataFileSystem;
     LineCount lineCount = 0;
     arrstr lineArr;
 

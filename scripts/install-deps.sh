@@ -12,6 +12,8 @@ packages=(
     fonts-dejavu-core
     # the end-to-end tests and the start-up benchmark: a real X server and tools
     xvfb xauth xfonts-base xdotool xclip x11-utils time
+    # ...and a file system whose reads never answer, where FUSE is permitted
+    fuse3 python3-fuse
     # ...and the X protocol library they talk to it with (closing windows, watching
     # for mapping); the program itself tries the X display with it at start
     libxcb1-dev pkg-config

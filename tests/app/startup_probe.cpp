@@ -14,8 +14,15 @@
 //                   window comes up after all)
 //   fail-box-open   the main window cannot be made, and the start-up
 //                   failure box is left open: reports "ready=box"
+//   read-hangs      the real main window reads zorvi.txt from a file system
+//                   that never answers: reports "ready=read" once the read
+//                   is blocked in the kernel
+//   slow-read       the real main window, left open, reading zorvi.txt from a
+//                   slow file system (three lines in about two seconds):
+//                   reports "ready=window", and "read=served" once the last
+//                   byte has been given
 //
-// The last three wait for the program to be ended from outside.
+// The last four wait for the program to be ended from outside.
 #include "mainwindow/form1.h"
 #include "app/startup.h"
 #include "lines/exceptions.h"
@@ -26,8 +33,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -95,6 +108,59 @@ void reportOpenBox()
     poll->start(5);
 }
 
+// A file system that never answers: the data file is a pipe that nobody
+// writes, so read(2) blocks in the kernel for good.
+class NeverAnsweringFileSystem final : public FileSystem {
+public:
+    NeverAnsweringFileSystem()
+    {
+        if (::pipe(pipe_) != 0)
+            std::perror("pipe");
+    }
+
+    std::atomic<bool> readEntered{false};
+
+    OpenFile openForReading(const char *) override { return {::dup(pipe_[0]), 0}; }
+    ssize_t read(int fd, void *buffer, std::size_t size) override
+    {
+        readEntered = true;
+        return ::read(fd, buffer, size);
+    }
+    int close(int fd) override { return ::close(fd); }
+
+private:
+    int pipe_[2] = {-1, -1};
+};
+
+// A slow file system: its data file gives a few bytes at a time, each after
+// a pause, and says so when it has given the last one.
+class SlowFileSystem final : public FileSystem {
+public:
+    OpenFile openForReading(const char *) override
+    {
+        offset_ = 0;
+        return {kDescriptor, sizeof kContent - 1};
+    }
+    ssize_t read(int, void *buffer, std::size_t size) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::size_t count = std::min({size, std::size_t(1), sizeof kContent - 1 - offset_});
+        std::memcpy(buffer, kContent + offset_, count);
+        offset_ += count;
+        if (offset_ == sizeof kContent - 1 && count > 0) {
+            std::printf("read=served\n");
+            std::fflush(stdout);
+        }
+        return ssize_t(count);
+    }
+    int close(int) override { return 0; }
+
+private:
+    static constexpr int kDescriptor = 1000;
+    static constexpr char kContent[] = "first\nsecond\nthird\n";
+    std::size_t offset_ = 0;
+};
+
 std::unique_ptr<QWidget> failToCreate()
 {
     answerBoxes();
@@ -157,6 +223,41 @@ std::unique_ptr<QWidget> createFailsWithBoxOpen()
     return form;
 }
 
+std::unique_ptr<QWidget> readFromAHungFileSystem()
+{
+    // Never destroyed: the blocked read runs in it until the process ends.
+    static auto *const fileSystem = new NeverAnsweringFileSystem;
+    auto form = std::make_unique<TForm1>(nullptr, *fileSystem);
+    form->runCreateHandler();
+    TForm1 *window = form.get();
+    whenShown(window, [window] {
+        reportWindow(*window);
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+            if (!fileSystem->readEntered)
+                return;
+            poll->stop();
+            report("ready", u"read"_qs);
+        });
+        poll->start(5);
+        window->btnRead->click();
+    });
+    return form;
+}
+
+std::unique_ptr<QWidget> readFromASlowFileSystem()
+{
+    static auto *const fileSystem = new SlowFileSystem;
+    auto form = std::make_unique<TForm1>(nullptr, *fileSystem);
+    form->runCreateHandler();
+    TForm1 *window = form.get();
+    whenShown(window, [window] {
+        reportWindow(*window);
+        report("ready", u"window"_qs);
+    });
+    return form;
+}
+
 std::unique_ptr<QWidget> failWithBoxOpen()
 {
     reportOpenBox();
@@ -182,7 +283,11 @@ int main(int argc, char **argv)
         return runApplication(argc, argv, createFailsWithBoxOpen);
     if (std::strcmp(mode, "fail-box-open") == 0)
         return runApplication(argc, argv, failWithBoxOpen);
-    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open\n",
+    if (std::strcmp(mode, "read-hangs") == 0)
+        return runApplication(argc, argv, readFromAHungFileSystem);
+    if (std::strcmp(mode, "slow-read") == 0)
+        return runApplication(argc, argv, readFromASlowFileSystem);
+    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read\n",
                  argv[0]);
     return 2;
 }

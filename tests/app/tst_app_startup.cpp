@@ -197,6 +197,8 @@ void TestStartup::endedFromOutside_data()
                                        std::pair{"SIGINT", SIGINT}}) {
         QTest::addRow("%s, window open", name) << u"wait"_s << number << 0;
         QTest::addRow("%s, error box open", name) << u"box-open"_s << number << 0;
+        // A worker is blocked in read(2) for good: the program still ends.
+        QTest::addRow("%s, read hung in the kernel", name) << u"read-hangs"_s << number << 0;
     }
     // The creation handler's box comes before the window: the window is
     // then never shown.

@@ -5,8 +5,10 @@
 // program (openbox), the same runs happen under that window manager.
 #include "tests/support/childprocess.h"
 #include "tests/support/x11close.h"
+#include "tests/support/x11ping.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -148,8 +150,12 @@ private slots:
     void scaleSettings();
     void failedStartShowsApplicationError();
     void startupNotificationEndsAndIconHasSizes();
+    void slowReadKeepsAnsweringAndTheInput();
+    void hungReadIsCancelledAndEnded();
 
 private:
+    int pingAnswerMs(const QString &window);
+    QList<QByteArray> copiedViewLines(const QString &window);
     ToolRun tool(const QString &program, const QStringList &arguments, int timeoutMs = kTimeoutMs);
     QString waitForWindow(const QString &name);
     bool waitUntilGone(const QString &name);
@@ -555,6 +561,144 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
     QVERIFY(closeWindow(window));
     QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
     QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+}
+
+// A read from a slow file system (the probe's, about two seconds): the window
+// answers the desktop's ping while it runs, and a click on "Display" made
+// during it runs after it, showing the lines it read.
+void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment_, folder.path());
+    QVERIFY2(probe.started(), "the probe did not start");
+    QVERIFY2(probe.waitForOutputLine("ready="), qPrintable(probe.howItEnded()));
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY(!window.isEmpty());
+
+    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s, u"mousemove"_s, u"--window"_s, window,
+                                u"69"_s, u"84"_s, u"click"_s, u"1"_s})
+                .exitCode
+            == 0);
+    const int answerMs = pingAnswerMs(window);
+    QVERIFY2(answerMs >= 0, "the window did not answer a ping during the read");
+    QVERIFY2(!probe.output().contains("read=served"),
+             "the read had ended before the ping was answered: it proves nothing");
+    qInfo("a ping during the read was answered in %d ms", answerMs);
+
+    QVERIFY2(probe.waitForOutputLine("read=served"), "the slow read never ended");
+    QCOMPARE(copiedViewLines(window), (QList<QByteArray>{"first", "second", "third"}));
+
+    QVERIFY(closeAsTheUserDoes(window));
+    QVERIFY2(probe.finished(), "the program still runs after its window was closed");
+    QVERIFY2(probe.endedWith(0), qPrintable(probe.howItEnded()));
+}
+
+// A zorvi.txt on a FUSE file system whose reads never answer: the progress
+// box comes, the window answers pings, Escape gives the window back while the
+// read still hangs, and SIGTERM ends the program with 0. Skipped where FUSE
+// is not permitted (no /dev/fuse, no right to mount, no python3-fuse).
+void TestEndToEnd::hungReadIsCancelledAndEnded()
+{
+    const QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+    QString fusermount = QStandardPaths::findExecutable(u"fusermount3"_s);
+    if (fusermount.isEmpty())
+        fusermount = QStandardPaths::findExecutable(u"fusermount"_s);
+    if (!QFile::exists(u"/dev/fuse"_s) || fusermount.isEmpty() || python.isEmpty())
+        QSKIP("FUSE is not available here (/dev/fuse, fusermount and Debian's python3 with "
+              "python3-fuse are needed)");
+
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    ChildProcess fileSystem(python, {QStringLiteral(HUNG_FILE_SYSTEM), mountPoint.path(), u"-f"_s},
+                            QProcessEnvironment::systemEnvironment());
+    QVERIFY(fileSystem.started());
+    const auto unmount = qScopeGuard([&] { tool(fusermount, {u"-u"_s, u"-z"_s, mountPoint.path()}); });
+    const QString dataFile = mountPoint.filePath(u"zorvi.txt"_s);
+    const QDeadlineTimer mounted(kTimeoutMs);
+    while (!QFileInfo::exists(dataFile) && fileSystem.process().state() == QProcess::Running
+           && !mounted.hasExpired())
+        QThread::msleep(20);
+    if (!QFileInfo::exists(dataFile))
+        QSKIP(qPrintable(u"No FUSE file system could be mounted here (not permitted, or "
+                         "python3-fuse missing): "_s
+                         + lastLines(fileSystem.process().readAllStandardError())));
+
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, mountPoint.path());
+    QVERIFY2(zorvi.started(), "zorvi did not start");
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY2(!window.isEmpty(), qPrintable(zorvi.howItEnded()));
+    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
+
+    const QString box = waitForWindow(u"zorvi"_s);
+    QVERIFY2(!box.isEmpty(), "no progress box for a read that hangs");
+    const int answerMs = pingAnswerMs(window);
+    QVERIFY2(answerMs >= 0, "the window did not answer a ping while the read hangs");
+    qInfo("a ping while the read hangs was answered in %d ms", answerMs);
+
+    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, box}).exitCode == 0);
+    QElapsedTimer cancel;
+    cancel.start();
+    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Escape"_s}).exitCode == 0);
+    QVERIFY2(waitUntilGone(u"zorvi"_s), "Escape did not cancel the read");
+    qInfo("Escape to the box gone: %lld ms (xdotool's start included)", cancel.elapsed());
+
+    // The window takes input again: typed text reaches the view.
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s,
+                                u"click"_s, u"1"_s, u"type"_s, u"back"_s})
+                .exitCode
+            == 0);
+    QCOMPARE(copiedViewLines(window), QList<QByteArray>{"back"});
+
+    // Read again: it hangs as well. SIGTERM ends the program while both
+    // reads hang: the window goes at once. A thread whose read the file
+    // system has taken is held by the kernel until the file system answers
+    // or goes away; then the process ends, with 0.
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s,
+                                u"click"_s, u"1"_s})
+                .exitCode
+            == 0);
+    QVERIFY2(!waitForWindow(u"zorvi"_s).isEmpty(), "no progress box for the second read");
+    QElapsedTimer terminate;
+    terminate.start();
+    ::kill(pid_t(zorvi.process().processId()), SIGTERM);
+    QVERIFY2(waitUntilGone(u"Form1"_s), "the window stayed after SIGTERM");
+    qInfo("SIGTERM to the window gone, two reads hung: %lld ms", terminate.elapsed());
+    fileSystem.process().kill(); // its requests then fail, and the kernel lets go
+    QVERIFY2(zorvi.finished(), "zorvi still runs after the file system went away");
+    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+}
+
+int TestEndToEnd::pingAnswerMs(const QString &window)
+{
+    bool ok = false;
+    const xcb_window_t id = window.toUInt(&ok);
+    if (!ok)
+        return -1;
+    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return -1;
+    return x11::pingAnswerMs(connection, id, kTimeoutMs);
+}
+
+// Selects the text view's whole text, copies it and returns its lines.
+QList<QByteArray> TestEndToEnd::copiedViewLines(const QString &window)
+{
+    const QByteArray before = clipboard();
+    if (tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s,
+                            u"click"_s, u"1"_s, u"key"_s, u"ctrl+a"_s, u"ctrl+c"_s})
+            .exitCode
+        != 0)
+        return {};
+    QByteArray shown = waitForClipboardChange(before);
+    shown.replace("\r\n", "\n");
+    QList<QByteArray> lines = shown.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 // The first complete start-up message on the root window: a text sent in

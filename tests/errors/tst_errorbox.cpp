@@ -1,10 +1,8 @@
 // The error box as failures reach it: from a click handler or from any event
 // handler, shown again for every failure, and the program going on after it.
-#include "mainwindow/busyfilesystem.h"
 #include "errors/errordisplay.h"
 #include "errors/guarded.h"
 #include "lines/exceptions.h"
-#include "lines/readlines.h"
 #include "tests/support/boxanswerer.h"
 #include "tests/support/guitestmain.h"
 
@@ -54,34 +52,6 @@ int distance(const QPoint &a, const QPoint &b)
     return (a - b).manhattanLength();
 }
 
-// A file of one long line that the reader asks for 128 bytes at a time;
-// each read notes the pointer the user sees meanwhile.
-class LongLineFileSystem final : public FileSystem {
-public:
-    LongLineFileSystem(std::size_t size, bool fails) : left_(size), fails_(fails) {}
-    bool busySeen = false;
-
-    OpenFile openForReading(const char *) override { return {kFd, 0}; }
-    ssize_t read(int, void *buffer, std::size_t size) override
-    {
-        busySeen = busySeen || QGuiApplication::overrideCursor();
-        if (left_ == 0 && fails_) {
-            errno = EIO;
-            return -1;
-        }
-        const std::size_t n = std::min(size, left_);
-        std::memset(buffer, 'a', n);
-        left_ -= n;
-        return ssize_t(n);
-    }
-    int close(int) override { return 0; }
-
-private:
-    static constexpr int kFd = 1000;
-    std::size_t left_;
-    bool fails_;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Source)
@@ -100,8 +70,6 @@ private slots:
     void oneBoxShownAgainForEveryFailure_data();
     void oneBoxShownAgainForEveryFailure();
     void failureWhileTheBoxIsOpenGetsABoxOfItsOwn();
-    void busyPointerOnlyWhileALongReadRuns_data();
-    void busyPointerOnlyWhileALongReadRuns();
 
 private:
     std::unique_ptr<QWidget> window_;
@@ -248,42 +216,6 @@ void TestErrorBox::failureWhileTheBoxIsOpenGetsABoxOfItsOwn()
     QCOMPARE(answerer.showings().size(), 3);
     QCOMPARE(answerer.showings().at(2).box, answerer.showings().at(1).box);
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-}
-
-void TestErrorBox::busyPointerOnlyWhileALongReadRuns_data()
-{
-    QTest::addColumn<std::size_t>("fileSize");
-    QTest::addColumn<bool>("readFails");
-    QTest::addColumn<bool>("busySeen");
-
-    constexpr std::size_t kBusyAfter = BusyWhenLongFileSystem::kBusyAfterBytes;
-    QTest::newRow("five lines") << std::size_t(97) << false << false;
-    QTest::newRow("just short of busy") << kBusyAfter - 1 << false << false;
-    QTest::newRow("long read") << 2 * kBusyAfter << false << true;
-    QTest::newRow("long read that fails") << 2 * kBusyAfter << true << true;
-}
-
-void TestErrorBox::busyPointerOnlyWhileALongReadRuns()
-{
-    QFETCH(std::size_t, fileSize);
-    QFETCH(bool, readFails);
-    QFETCH(bool, busySeen);
-
-    LongLineFileSystem file(fileSize, readFails);
-
-    BoxAnswerer answerer;
-    BusyWhenLongFileSystem busyWhenLong(file);
-    TextFile dataFile(TextFile::kDefaultBufferSize, busyWhenLong);
-    arrstr lines;
-    LineCount lineCount = 0;
-    guarded(window_.get(), [&] { ReadLines(dataFile, lines, lineCount); })();
-
-    QCOMPARE(file.busySeen, busySeen);
-    QCOMPARE(lines[1].size(), fileSize);
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QCOMPARE(answerer.showings().size(), readFails ? 1 : 0);
-    if (readFails)
-        QVERIFY2(!answerer.showings().front().busyPointer, "the box has the ordinary pointer");
 }
 
 ZORVI_GUI_TEST_MAIN(TestErrorBox, 96)

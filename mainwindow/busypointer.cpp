@@ -1,0 +1,19 @@
+#include "mainwindow/busypointer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+BusyPointer::BusyPointer(Qt::CursorShape shape)
+{
+    QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+BusyPointer::~BusyPointer()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void BusyPointer::change(Qt::CursorShape shape)
+{
+    QGuiApplication::changeOverrideCursor(QCursor(shape));
+}

@@ -1,0 +1,236 @@
+#include "mainwindow/readjob.h"
+
+#include "lines/readlines.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::atomic<int> runningWorkers{0};
+
+} // namespace
+
+// The data file's system calls as the worker makes them: they count the
+// bytes for the progress box, hand finished lines over before each read, and
+// once the read is given up, end it at the next call (ECANCELED), closing what
+// was opened meanwhile.
+class ReadJob::WorkerFileSystem final : public FileSystem {
+public:
+    WorkerFileSystem(State &state, FileSystem &system) : state_(state), system_(system) {}
+
+    OpenFile openForReading(const char *path) override;
+    ssize_t read(int fd, void *buffer, std::size_t size) override;
+    int close(int fd) override { return system_.close(fd); }
+
+private:
+    bool abandoned();
+    void handOverFinishedLines();
+
+    State &state_;
+    FileSystem &system_;
+    std::uint64_t bytesGiven_ = 0;
+    char lastByteGiven_ = 0;
+};
+
+struct ReadJob::State {
+    State(FileSystem &system)
+        : endedDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          fileSystem(*this, system),
+          file(TextFile::kDefaultBufferSize, fileSystem)
+    {
+        if (endedDescriptor < 0)
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+    ~State() { ::close(endedDescriptor); }
+
+    const int endedDescriptor;
+
+    // The store while the read runs: the worker's alone.
+    arrstr lines;
+    LineCount lineCount = 0;
+
+    // Shared between the worker and the GUI thread, under the mutex.
+    std::mutex mutex;
+    arrstr handedOver; // slots 1 to handedCount, finished
+    LineCount handedCount = 0;
+    bool abandoned = false;
+    bool ended = false;
+    std::exception_ptr failure;
+
+    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<std::uint64_t> size{0};
+
+    WorkerFileSystem fileSystem;
+    TextFile file;
+};
+
+bool ReadJob::WorkerFileSystem::abandoned()
+{
+    const std::lock_guard lock(state_.mutex);
+    return state_.abandoned;
+}
+
+FileSystem::OpenFile ReadJob::WorkerFileSystem::openForReading(const char *path)
+{
+    if (abandoned()) {
+        errno = ECANCELED;
+        return {};
+    }
+    const OpenFile file = system_.openForReading(path);
+    const int openError = errno;
+    if (file.fd >= 0 && abandoned()) {
+        system_.close(file.fd);
+        errno = ECANCELED;
+        return {};
+    }
+    state_.size.store(file.sizeHint, std::memory_order_relaxed);
+    errno = openError;
+    return file;
+}
+
+ssize_t ReadJob::WorkerFileSystem::read(int fd, void *buffer, std::size_t size)
+{
+    {
+        const std::lock_guard lock(state_.mutex);
+        if (state_.abandoned) {
+            errno = ECANCELED;
+            return -1;
+        }
+        handOverFinishedLines();
+    }
+    const ssize_t got = system_.read(fd, buffer, size);
+    const int readError = errno;
+    if (got > 0) {
+        bytesGiven_ += std::uint64_t(got);
+        lastByteGiven_ = static_cast<const char *>(buffer)[got - 1];
+        state_.bytesRead.store(bytesGiven_, std::memory_order_relaxed);
+    }
+    // A read given up while the call was blocked: its bytes are dropped, and
+    // the reader closes the file on its way out.
+    if (abandoned()) {
+        errno = ECANCELED;
+        return -1;
+    }
+    errno = readError;
+    return got;
+}
+
+// The reader asks for bytes only once it has used all it was given. So the
+// lines below the one it counted last are finished, and that one too when
+// the last byte given was its LF; otherwise it is still being read. Called
+// on the worker, under the mutex.
+void ReadJob::WorkerFileSystem::handOverFinishedLines()
+{
+    const LineCount counted = state_.lineCount;
+    const bool lastLineEnded = bytesGiven_ == 0 || lastByteGiven_ == '\n';
+    const LineCount finished = lastLineEnded ? counted : counted - 1;
+    for (LineCount slot = state_.handedCount + 1; slot <= finished; ++slot)
+        state_.handedOver[slot] = std::move(state_.lines[slot]);
+    if (finished > state_.handedCount)
+        state_.handedCount = finished;
+}
+
+ReadJob::ReadJob(arrstr &lines, FileSystem &fileSystem)
+    : state_(std::make_shared<State>(fileSystem))
+{
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        state_->lines[slot] = std::move(lines[slot]);
+    runningWorkers.fetch_add(1);
+    try {
+        std::thread(work, state_).detach();
+    } catch (...) {
+        runningWorkers.fetch_sub(1);
+        for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+            lines[slot] = std::move(state_->lines[slot]);
+        settled_ = true;
+        throw;
+    }
+}
+
+ReadJob::~ReadJob()
+{
+    if (settled_)
+        return;
+    const std::lock_guard lock(state_->mutex);
+    state_->abandoned = true;
+}
+
+void ReadJob::work(std::shared_ptr<State> state)
+{
+    std::exception_ptr failure;
+    try {
+        lines::ReadLines(state->file, state->lines, state->lineCount);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(state->mutex);
+        state->failure = std::move(failure);
+        state->ended = true;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(state->endedDescriptor, &one, sizeof one);
+    // An abandoned read's store goes with it, here on the worker.
+    state.reset();
+    runningWorkers.fetch_sub(1);
+}
+
+int ReadJob::endedDescriptor() const
+{
+    return state_->endedDescriptor;
+}
+
+bool ReadJob::ended() const
+{
+    const std::lock_guard lock(state_->mutex);
+    return state_->ended;
+}
+
+ReadJob::Progress ReadJob::progress() const
+{
+    return {state_->bytesRead.load(std::memory_order_relaxed),
+            state_->size.load(std::memory_order_relaxed)};
+}
+
+std::exception_ptr ReadJob::takeResult(arrstr &lines, LineCount &lineCount)
+{
+    const std::lock_guard lock(state_->mutex);
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        lines[slot] = std::move(slot <= state_->handedCount ? state_->handedOver[slot]
+                                                            : state_->lines[slot]);
+    lineCount = state_->lineCount;
+    settled_ = true;
+    return std::exchange(state_->failure, nullptr);
+}
+
+void ReadJob::abandon(arrstr &lines, LineCount &lineCount)
+{
+    {
+        const std::lock_guard lock(state_->mutex);
+        if (!state_->ended) {
+            state_->abandoned = true;
+            for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot) {
+                if (slot <= state_->handedCount)
+                    lines[slot] = std::move(state_->handedOver[slot]);
+                else
+                    lines[slot] = std::string();
+            }
+            lineCount = state_->handedCount;
+            settled_ = true;
+            return;
+        }
+    }
+    takeResult(lines, lineCount);
+}
+
+int ReadJob::workersRunning()
+{
+    return runningWorkers.load();
+}

@@ -1,0 +1,71 @@
+#include "mainwindow/readprogressbox.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The bar counts in thousandths: an int range cannot hold a file's bytes.
+constexpr int kBarSteps = 1000;
+
+// 1048576 -> "1,048,576", as the program's other messages write numbers.
+QString withSeparators(std::uint64_t value)
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale.toString(qulonglong(value));
+}
+
+} // namespace
+
+ReadProgressBox::ReadProgressBox(QWidget *window) : QDialog(window)
+{
+    setObjectName(QStringLiteral("readProgress"));
+    setWindowTitle(QCoreApplication::applicationName());
+    // A box over the window, without the window manager's help button.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *what = new QLabel(tr("Reading zorvi.txt..."), this);
+    bytes_ = new QLabel(this);
+    bytes_->setObjectName(QStringLiteral("bytesRead"));
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, kBarSteps);
+    bar_->setTextVisible(false);
+    bar_->hide();
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(what);
+    layout->addWidget(bytes_);
+    layout->addWidget(bar_);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    showProgress(0, 0);
+}
+
+void ReadProgressBox::showProgress(std::uint64_t bytesRead, std::uint64_t size)
+{
+    if (size == 0) {
+        bytes_->setText(tr("%1 bytes read").arg(withSeparators(bytesRead)));
+        return;
+    }
+    bytes_->setText(tr("%1 of %2 bytes read").arg(withSeparators(bytesRead), withSeparators(size)));
+    // A file may grow while it is read: the bar then stays full.
+    const double done = std::min(1.0, double(bytesRead) / double(size));
+    bar_->setValue(int(done * kBarSteps));
+    bar_->show();
+}
+
+QString ReadProgressBox::bytesText() const
+{
+    return bytes_->text();
+}
