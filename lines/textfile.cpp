@@ -417,21 +417,20 @@ void TextFile::close()
 void TextFile::closeQuietly() noexcept
 {
     closeDescriptor();
-    recorded_.reset();
+    failed_ = false;
 }
 
 void TextFile::check()
 {
-    if (!recorded_)
+    if (!std::exchange(failed_, false))
         return;
-    const EInOutError failure = *recorded_;
-    recorded_.reset();
-    throw failure;
+    throw EInOutError::fromErrno(failedErrno_);
 }
 
 void TextFile::recordErrno(int errnoValue)
 {
-    recorded_ = EInOutError::fromErrno(errnoValue);
+    failed_ = true;
+    failedErrno_ = errnoValue;
 }
 
 } // namespace lines

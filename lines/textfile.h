@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace lines {
@@ -94,7 +93,10 @@ private:
     std::uint64_t bytesRead_ = 0;
     bool dataEnded_ = false; // a read proved the end: no read follows
     std::string name_;
-    std::optional<EInOutError> recorded_;
+    // The failure recorded since the last check, kept as its errno: the
+    // exception is made only when check() raises it.
+    bool failed_ = false;
+    int failedErrno_ = 0;
 };
 
 } // namespace lines
