@@ -179,7 +179,6 @@ BandResult runBand(const Band &band, int rounds, const arrstr &lines)
         const int bareStart = bareText.characterCount();
         truncateTo(oursText, oursStart);
         truncateTo(bareText, bareStart);
-        views.ours->rowCount();
 
         std::vector<double> ours;
         std::vector<double> bare;
@@ -190,7 +189,6 @@ BandResult runBand(const Band &band, int rounds, const arrstr &lines)
             ourDisplay(*views.ours, lines);
             ours.push_back((threadSeconds() - start) * 1e6);
             truncateTo(oursText, oursStart);
-            views.ours->rowCount();
         };
         const auto timeBare = [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
