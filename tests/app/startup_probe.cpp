@@ -18,11 +18,13 @@
 // The last three wait for the program to be ended from outside.
 #include "mainwindow/form1.h"
 #include "app/startup.h"
+#include "errors/copyablemessagebox.h"
 #include "lines/exceptions.h"
 #include "tests/support/failingcreateform.h"
-#include "tests/support/modalboxes.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -38,16 +40,16 @@ void report(const char *key, QString value)
     std::fflush(stdout);
 }
 
-// Answers every box for the rest of the run and reports each one.
+// Answers every box with OK for the rest of the run and reports each one.
 void answerBoxes()
 {
-    auto *closer = new ModalBoxCloser([](QMessageBox &box) {
+    CopyableMessageBox::setTestObserver([](CopyableMessageBox &box) {
         report("box.caption", box.windowTitle());
         report("box.text", box.text());
         report("box.owner", box.parentWidget() ? box.parentWidget()->windowTitle() : u"none"_qs);
         report("box.mainWindowVisible", Form1 && Form1->isVisible() ? u"yes"_qs : u"no"_qs);
+        return CopyableMessageBox::TestAnswer::Ok;
     });
-    closer->setParent(qApp);
 }
 
 // Runs action once the window is on the screen.
@@ -80,19 +82,32 @@ void reportWindow(QWidget &window)
     report("app.name", QCoreApplication::applicationName());
 }
 
-// Reports "ready=box" once a message box is up and left open.
+// Reports "ready=box" once a message box is on the screen, and leaves it
+// open. On the screen, not with the keyboard: a compositor without a seat
+// gives no window the keyboard.
+class OpenBoxReporter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed()) {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->windowHandle() == window) {
+                report("box.caption", box->windowTitle());
+                report("ready", u"box"_qs);
+                qApp->removeEventFilter(this);
+            }
+        }
+        return false;
+    }
+};
+
 void reportOpenBox()
 {
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        poll->stop();
-        report("box.caption", box->windowTitle());
-        report("ready", u"box"_qs);
-    });
-    poll->start(5);
+    qApp->installEventFilter(new OpenBoxReporter(qApp));
 }
 
 std::unique_ptr<QWidget> failToCreate()

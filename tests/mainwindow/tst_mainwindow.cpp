@@ -6,9 +6,9 @@
 #include "mainwindow/layoutscaling.h"
 #include "lines/exceptions.h"
 #include "designedbounds.h"
+#include "tests/support/boxwatch.h"
 #include "tests/support/failingcreateform.h"
 #include "tests/support/guitestmain.h"
-#include "tests/support/modalboxes.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -291,7 +291,7 @@ void TestMainWindow::keyRunsNoHandler()
     writeDataFile("changed\n");
 
     control(*form_, focus)->setFocus(Qt::TabFocusReason);
-    ModalBoxCloser closer;
+    BoxWatch closer;
     QTest::keyClick(control(*form_, focus), key, modifiers);
     QVERIFY2(!form_->redt1->toPlainText().contains(u"stored"_s), "the key ran a display");
 
@@ -370,7 +370,7 @@ void TestMainWindow::errorFromEachButton()
     auto *target = qobject_cast<QPushButton *>(control(*form_, button));
     target->setFocus(Qt::TabFocusReason);
     {
-        ModalBoxCloser closer;
+        BoxWatch closer;
         QTest::mouseClick(target, Qt::LeftButton); // first box
         QTest::keyClick(target, Qt::Key_Space);    // a second failure, a second box
 
@@ -393,7 +393,7 @@ void TestMainWindow::errorFromEachButton()
     writeDataFile("fine\n");
     form_->redt1->setCapacity(TRichEdit::kDefaultCapacity);
     form_->redt1->clear();
-    ModalBoxCloser noBoxExpected;
+    BoxWatch noBoxExpected;
     QTest::mouseClick(form_->btnRead, Qt::LeftButton);
     QTest::mouseClick(form_->btnDisplay, Qt::LeftButton);
     QCOMPARE(viewLines(*form_), QStringList{u"fine"_s});
@@ -405,7 +405,7 @@ void TestMainWindow::formCreateFailureIsShownBeforeTheWindow()
     form_.reset();
     writeDataFile("after all\n");
 
-    ModalBoxCloser closer;
+    BoxWatch closer;
     std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
 
     QVERIFY(form->form1WasThis);
@@ -451,7 +451,7 @@ void TestMainWindow::anyExceptionIsShown()
     QFETCH(QString, text);
     showActive();
 
-    ModalBoxCloser closer;
+    BoxWatch closer;
     errordisplay::show(failure);
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(closer.seen().front().text, text);
@@ -482,7 +482,7 @@ void TestMainWindow::ctrlCCopiesTheBox()
     QGuiApplication::clipboard()->clear();
 
     QString copied;
-    ModalBoxCloser closer([&copied](QMessageBox &box) {
+    BoxWatch closer([&copied](QMessageBox &box) {
         QCOMPARE_NE(QApplication::focusWidget(), nullptr);
         QCOMPARE(QApplication::focusWidget()->window(), &box);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);

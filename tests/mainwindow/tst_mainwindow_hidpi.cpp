@@ -4,7 +4,7 @@
 #include "errors/errordisplay.h"
 #include "mainwindow/form1.h"
 #include "lines/exceptions.h"
-#include "tests/support/boxanswerer.h"
+#include "tests/support/boxwatch.h"
 #include "designedbounds.h"
 #include "tests/support/guitestmain.h"
 
@@ -116,11 +116,11 @@ void TestHighResolution::errorBoxIconGrowsWithItsFont()
     // At 96 dpi the stop icon is 32 pixels; twice the resolution, twice the
     // text, twice the icon. The OK button carries its label alone, which
     // would touch a picture beside it at this resolution.
-    BoxAnswerer answerer;
+    BoxWatch watch;
     errordisplay::show(std::make_exception_ptr(Exception("File not found")), form_.get());
 
-    QCOMPARE(answerer.showings().size(), 1);
-    const BoxAnswerer::Showing &shown = answerer.showings().front();
+    QCOMPARE(watch.seen().size(), 1);
+    const SeenBox &shown = watch.seen().front();
     QCOMPARE(shown.icon, QMessageBox::Critical);
     QCOMPARE(shown.iconSize, QSize(64, 64));
     QVERIFY(!shown.okHasPicture);
