@@ -3,7 +3,6 @@
 #include "errors/errordisplay.h"
 #include "mainwindow/form1.h"
 #include "errors/startupfailure.h"
-#include "mainwindow/layoutscaling.h"
 #include "lines/exceptions.h"
 #include "designedbounds.h"
 #include "tests/support/boxwatch.h"
@@ -164,13 +163,13 @@ void TestMainWindow::backgroundIsTheButtonFace()
 
 void TestMainWindow::controlBounds_data()
 {
-    addDesignedControlRows();
+    addControlBoundsRows(96);
 }
 
 void TestMainWindow::controlBounds()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, designed);
+    QFETCH(QRect, expected);
     showActive();
 
     // At this resolution the window font, DejaVu Sans at 11 pixels, measures
@@ -182,7 +181,7 @@ void TestMainWindow::controlBounds()
                         "DejaVu Sans)"_s.arg(textHeight)));
     auto *widget = form_->findChild<QWidget *>(name);
     QVERIFY(widget);
-    QCOMPARE(boundsIn(*form_, *widget), designed);
+    QCOMPARE(boundsIn(*form_, *widget), expected);
     QCOMPARE(widget->font(), form_->font());
 }
 
@@ -336,13 +335,11 @@ void TestMainWindow::scrollBarsWhenSmallerThanTheControls()
     const QPoint shift(-area->horizontalScrollBar()->value(), -area->verticalScrollBar()->value());
     QCOMPARE(shift.x() < 0, horizontal);
     QCOMPARE(shift.y() < 0, vertical);
-    const int textHeight = QFontMetrics(form_->font()).height();
-    for (const form1layout::Control &designed : kDesignedControls) {
-        auto *widget = form_->findChild<QWidget *>(QString::fromLatin1(designed.name));
+    for (const ControlBounds &control : kControlBounds) {
+        auto *widget = form_->findChild<QWidget *>(QString::fromLatin1(control.name));
         QVERIFY(widget);
-        const QRect expected = scaledBounds(designed.bounds, textHeight);
-        QCOMPARE(widget->mapTo(form_.get(), QPoint(0, 0)), expected.topLeft() + shift);
-        QCOMPARE(widget->width(), expected.width());
+        QCOMPARE(widget->mapTo(form_.get(), QPoint(0, 0)), control.at96.topLeft() + shift);
+        QCOMPARE(widget->width(), control.at96.width());
     }
 }
 

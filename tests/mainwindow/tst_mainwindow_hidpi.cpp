@@ -66,22 +66,21 @@ void TestHighResolution::windowKeepsItsBounds()
 
 void TestHighResolution::controlsGrowWithTheFont_data()
 {
-    addDesignedControlRows();
+    addControlBoundsRows(192);
 }
 
 void TestHighResolution::controlsGrowWithTheFont()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, designed);
+    QFETCH(QRect, expected);
 
     // Each place and size is scaled by the measured height of "0" over 13,
     // rounded: with DejaVu Sans at 22 pixels that height is 25.
-    const int textHeight = QFontMetrics(form_->font()).height();
-    QVERIFY2(textHeight > 13, "a font twice as large measures higher");
+    QCOMPARE(QFontMetrics(form_->font()).height(), 25);
 
     auto *widget = form_->findChild<QWidget *>(name);
     QVERIFY(widget);
-    QCOMPARE(boundsIn(*form_, *widget), scaledBounds(designed, textHeight));
+    QCOMPARE(boundsIn(*form_, *widget), expected);
     QCOMPARE(widget->font(), form_->font());
 }
 
