@@ -8,6 +8,7 @@
 #include "tests/support/boxwatch.h"
 #include "tests/support/guitestmain.h"
 
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -48,6 +49,17 @@ private:
 };
 
 enum class Source { EventHandler, ClickHandler };
+
+class ButtonPicturesStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 int distance(const QPoint &a, const QPoint &b)
 {
@@ -100,6 +112,7 @@ private slots:
     void oneBoxShownAgainForEveryFailure_data();
     void oneBoxShownAgainForEveryFailure();
     void failureWhileTheBoxIsOpenGetsABoxOfItsOwn();
+    void okCarriesItsLabelAlone();
     void busyPointerOnlyWhileALongReadRuns_data();
     void busyPointerOnlyWhileALongReadRuns();
 
@@ -249,6 +262,21 @@ void TestErrorBox::failureWhileTheBoxIsOpenGetsABoxOfItsOwn()
     QCOMPARE(watch.seen().size(), 3);
     QCOMPARE(watch.seen().at(2).box, watch.seen().at(1).box);
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+}
+
+void TestErrorBox::okCarriesItsLabelAlone()
+{
+    // Under a desktop style that puts a picture on every dialog button, as
+    // KDE's does: beside the OK label it would touch the text on a dense
+    // screen, where the style's gap between the two stays 4 pixels.
+    const QString desktopStyle = QApplication::style()->name();
+    QApplication::setStyle(new ButtonPicturesStyle);
+    BoxWatch watch;
+    guarded(window_.get(), [] { throw Exception("Disk gone"); })();
+    QApplication::setStyle(desktopStyle);
+
+    QCOMPARE(watch.seen().size(), 1);
+    QVERIFY(!watch.seen().front().okHasPicture);
 }
 
 void TestErrorBox::busyPointerOnlyWhileALongReadRuns_data()
