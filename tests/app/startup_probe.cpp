@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -52,17 +53,22 @@ void answerBoxes()
     });
 }
 
-// Runs action once the window is on the screen.
-void whenShown(QWidget *window, std::function<void()> action)
+// Makes the main window, of type Form, and runs action on it once it is on
+// the screen.
+template <class Form = TForm1>
+std::unique_ptr<QWidget> mainWindowThen(std::function<void(TForm1 &)> action)
 {
+    std::unique_ptr<Form> form = createForm1<Form>();
+    TForm1 *window = form.get();
     auto *poll = new QTimer(window);
     QObject::connect(poll, &QTimer::timeout, window, [window, poll, action] {
         if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed())
             return;
         poll->stop();
-        action();
+        action(*window);
     });
     poll->start(5);
+    return form;
 }
 
 void reportWindow(QWidget &window)
@@ -119,57 +125,43 @@ std::unique_ptr<QWidget> failToCreate()
 std::unique_ptr<QWidget> runAndClose()
 {
     answerBoxes();
-    std::unique_ptr<TForm1> form = createForm1();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
-        QTest::mouseClick(window->btnRead, Qt::LeftButton); // no zorvi.txt here
-        window->close();
+    return mainWindowThen([](TForm1 &window) {
+        reportWindow(window);
+        QTest::mouseClick(window.btnRead, Qt::LeftButton); // no zorvi.txt here
+        window.close();
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> createFailsThenRun()
 {
     answerBoxes();
-    std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
+    return mainWindowThen<FailingCreateForm>([](TForm1 &window) {
         report("window.shown", u"yes"_qs);
-        window->close();
+        window.close();
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> runAndWait()
 {
-    std::unique_ptr<TForm1> form = createForm1();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
+    return mainWindowThen([](TForm1 &window) {
+        reportWindow(window);
         report("ready", u"window"_qs);
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> runWithBoxOpen()
 {
-    std::unique_ptr<TForm1> form = createForm1();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
+    return mainWindowThen([](TForm1 &window) {
+        reportWindow(window);
         reportOpenBox();
-        QTest::mouseClick(window->btnRead, Qt::LeftButton); // no zorvi.txt here
+        QTest::mouseClick(window.btnRead, Qt::LeftButton); // no zorvi.txt here
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> createFailsWithBoxOpen()
 {
     reportOpenBox();
-    std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
-    whenShown(form.get(), [] { report("window.shown", u"yes"_qs); });
-    return form;
+    return mainWindowThen<FailingCreateForm>([](TForm1 &) { report("window.shown", u"yes"_qs); });
 }
 
 std::unique_ptr<QWidget> failWithBoxOpen()
@@ -182,21 +174,20 @@ std::unique_ptr<QWidget> failWithBoxOpen()
 
 int main(int argc, char **argv)
 {
+    const struct {
+        const char *name;
+        std::unique_ptr<QWidget> (*createMainWindow)();
+    } modes[] = {{"fail", failToCreate},
+                 {"run", runAndClose},
+                 {"create-fails", createFailsThenRun},
+                 {"wait", runAndWait},
+                 {"box-open", runWithBoxOpen},
+                 {"create-box-open", createFailsWithBoxOpen},
+                 {"fail-box-open", failWithBoxOpen}};
     const char *mode = argc > 1 ? argv[1] : "";
-    if (std::strcmp(mode, "fail") == 0)
-        return runApplication(argc, argv, failToCreate);
-    if (std::strcmp(mode, "run") == 0)
-        return runApplication(argc, argv, runAndClose);
-    if (std::strcmp(mode, "create-fails") == 0)
-        return runApplication(argc, argv, createFailsThenRun);
-    if (std::strcmp(mode, "wait") == 0)
-        return runApplication(argc, argv, runAndWait);
-    if (std::strcmp(mode, "box-open") == 0)
-        return runApplication(argc, argv, runWithBoxOpen);
-    if (std::strcmp(mode, "create-box-open") == 0)
-        return runApplication(argc, argv, createFailsWithBoxOpen);
-    if (std::strcmp(mode, "fail-box-open") == 0)
-        return runApplication(argc, argv, failWithBoxOpen);
+    for (const auto &[name, createMainWindow] : modes)
+        if (std::strcmp(mode, name) == 0)
+            return runApplication(argc, argv, createMainWindow);
     std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open\n",
                  argv[0]);
     return 2;
