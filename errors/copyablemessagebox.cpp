@@ -105,7 +105,15 @@ void CopyableMessageBox::execStop(const QString &caption, const QString &text)
     setWindowTitle(caption);
     setText(text);
     followFont();
+    const QPointer<CopyableMessageBox> alive(this);
     exec();
+    // Closed, the box loses its platform window while it still has the
+    // focus, and Qt's focus bookkeeping then leaves one signal connection on
+    // its window object that is never taken down: one more every showing.
+    // The window object goes now and comes anew with the next showing,
+    // taking that connection with it.
+    if (alive)
+        destroy();
 }
 
 void CopyableMessageBox::followFont()
