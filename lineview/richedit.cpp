@@ -123,10 +123,11 @@ void RichEditStrings::Clear()
 
 namespace {
 
-// The view never shows its scroll bars, yet each sits in a frame widget of its
-// own that screen readers would list among the view's children. The
+// The view never shows its scroll bars, yet each sits in a frame widget that
+// Qt makes for it inside the view, and screen readers would list both bars
+// among the view's controls. No setting of Qt's leaves them out: the
 // accessible tree lists a widget's child widgets but not its child windows,
-// so each frame is made a window: still owned by the view, and never shown.
+// so each frame is made a window, still owned by the view and never shown.
 void keepHiddenScrollBarsFromScreenReaders(QAbstractScrollArea &view)
 {
     for (QScrollBar *bar : {view.horizontalScrollBar(), view.verticalScrollBar()}) {
