@@ -179,24 +179,23 @@ BandResult runBand(const Band &band, int rounds, const arrstr &lines)
         const int bareStart = bareText.characterCount();
         truncateTo(oursText, oursStart);
         truncateTo(bareText, bareStart);
-        views.ours->rowCount();
 
         std::vector<double> ours;
         std::vector<double> bare;
-        // Each display starts with no queued call left from the one before.
-        const auto timeOurs = [&] {
+        // Each display starts with no queued call left from the one before,
+        // and the text is put back after it.
+        const auto timed = [](std::vector<double> &samples, const auto &display) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             const double start = threadSeconds();
-            ourDisplay(*views.ours, lines);
-            ours.push_back((threadSeconds() - start) * 1e6);
+            display();
+            samples.push_back((threadSeconds() - start) * 1e6);
+        };
+        const auto timeOurs = [&] {
+            timed(ours, [&] { ourDisplay(*views.ours, lines); });
             truncateTo(oursText, oursStart);
-            views.ours->rowCount();
         };
         const auto timeBare = [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-            const double start = threadSeconds();
-            bareDisplay(*views.bare, lines);
-            bare.push_back((threadSeconds() - start) * 1e6);
+            timed(bare, [&] { bareDisplay(*views.bare, lines); });
             truncateTo(bareText, bareStart);
         };
         // One untimed display each warms the caches; then the order alternates.

@@ -1,11 +1,12 @@
 // Memory over many error boxes: the real main window in a folder without
 // zorvi.txt, "Read" clicked again and again, each "File not found." box
-// closed with Enter as a user would. Prints the resident memory and the heap
-// in use before the first box and after every 250th, for the error display's
-// box and, with --new-box-each-time, for a box made anew for every failure
-// (as the error display did before it kept one).
+// closed with Enter as a user would, once it is up and has the keyboard.
+// Prints the resident memory and the heap in use before the first box and
+// after every 1,000th, then their growth from the 1,000th box to the last,
+// for the error display's box and, with --new-box-each-time, for a box made
+// anew for every failure (as the error display did before it kept one).
 //
-// Usage: bench_errorbox_soak [--new-box-each-time] [CYCLES]
+// Usage: bench_errorbox_soak [--new-box-each-time] [CYCLES]   (10,000 boxes)
 // Run it on a real X server (bench/errorbox_soak.sh starts one): the
 // offscreen platform does not show the growth.
 
@@ -15,9 +16,9 @@
 #include "lines/readlines.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,24 +44,29 @@ long heapInUseKiB()
     return long(mallinfo2().uordblks / 1024);
 }
 
-void report(int cycle)
+struct Sample {
+    long residentKiB;
+    long heapKiB;
+};
+
+Sample report(int cycle)
 {
-    std::printf("%6d %10ld %10ld\n", cycle, residentKiB(), heapInUseKiB());
+    const Sample sample{residentKiB(), heapInUseKiB()};
+    std::printf("%6d %10ld %10ld\n", cycle, sample.residentKiB, sample.heapKiB);
     std::fflush(stdout);
+    return sample;
 }
 
-// Presses Enter on the open box once it is up and has the keyboard, as the
-// user answers it.
-void answerOpenBox()
+// Presses Enter on the box, which calls this once it is up and has the
+// keyboard, as the user answers it.
+CopyableMessageBox::TestAnswer pressEnter(CopyableMessageBox &box)
 {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isActiveWindow())
-        return;
-    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+    QWidget *target = box.focusWidget() ? box.focusWidget() : &box;
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &key);
     }
+    return CopyableMessageBox::TestAnswer::LeaveOpen;
 }
 
 } // namespace
@@ -68,7 +74,7 @@ void answerOpenBox()
 int main(int argc, char **argv)
 {
     bool newBoxEachTime = false;
-    int cycles = 2000;
+    int cycles = 10000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--new-box-each-time") == 0)
             newBoxEachTime = true;
@@ -85,6 +91,11 @@ int main(int argc, char **argv)
     std::unique_ptr<TForm1> form = createForm1();
     form->show();
     form->activateWindow();
+    // The first box waits until the window has the keyboard: an activation
+    // of the window that came after the box's would leave the box without it.
+    const QDeadlineTimer deadline(10000);
+    while (!form->isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
 
     // A box made and destroyed for every failure, shown as the error box is.
     arrstr lines;
@@ -99,11 +110,11 @@ int main(int argc, char **argv)
         }
     };
 
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, &answerOpenBox);
-    answer.start(1);
+    CopyableMessageBox::setTestObserver(pressEnter);
 
     int done = 0;
+    Sample atFirstThousand{};
+    Sample last{};
     QTimer next;
     QObject::connect(&next, &QTimer::timeout, [&] {
         if (done == 0)
@@ -112,13 +123,22 @@ int main(int argc, char **argv)
             readIntoNewBox();
         else
             form->btnRead->click(); // returns once the box is closed
-        if (++done % 250 == 0)
-            report(done);
+        ++done;
+        if (done % 1000 == 0 || done == cycles)
+            last = report(done);
+        if (done == 1000)
+            atFirstThousand = last;
         if (done == cycles)
             QCoreApplication::quit();
     });
     next.start(0);
 
     std::printf("cycle    RSS_KiB   heap_KiB\n");
-    return application.exec();
+    const int status = application.exec();
+    if (cycles > 1000 && atFirstThousand.residentKiB > 0)
+        std::printf("from 1,000 to %d boxes: resident %+.2f %%, heap %+ld KiB\n", cycles,
+                    100.0 * double(last.residentKiB - atFirstThousand.residentKiB)
+                        / double(atFirstThousand.residentKiB),
+                    last.heapKiB - atFirstThousand.heapKiB);
+    return status;
 }

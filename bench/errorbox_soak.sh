@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Memory over 2,000 error boxes on a private Xvfb: the error display's box,
+# Memory over 10,000 error boxes on a private Xvfb: the error display's box,
 # then a box made anew for every failure, side by side (bench_errorbox_soak
 # prints resident memory and heap in use before the first box and after
-# every 250th). With --heaptrack, the error display's run is repeated under
-# heaptrack, which reports what was allocated and never freed.
+# every 1,000th, and their growth from the 1,000th box to the last). With
+# --heaptrack, the error display's run is repeated under heaptrack, which
+# reports what was allocated and never freed.
 #
 # Usage: bench/errorbox_soak.sh BUILD_DIR [--heaptrack] [CYCLES]
 #   BUILD_DIR: a build with the benchmarks, such as build/bench of the bench
@@ -17,7 +18,7 @@ if [ "${1:-}" = --heaptrack ]; then
     heaptrack=yes
     shift
 fi
-cycles=${1:-2000}
+cycles=${1:-10000}
 soak=$build/bench/bench_errorbox_soak
 [ -x "$soak" ] || { echo "missing $soak; build the bench preset" >&2; exit 2; }
 

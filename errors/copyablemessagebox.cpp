@@ -1,6 +1,7 @@
 #include "errors/copyablemessagebox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -11,11 +12,15 @@
 #include <QPointer>
 #include <QProxyStyle>
 
+#include <utility>
+
 namespace {
 
 // The stop icon's size at 96 dots per inch, the resolution box fonts are
 // chosen for.
 constexpr int kDesignIconSize = 32;
+
+CopyableMessageBox::TestObserver testObserver;
 
 // How much larger the font is than the desktop's font at 96 dots per inch:
 // its measured height against that one's. The screen's resolution and the
@@ -76,6 +81,9 @@ CopyableMessageBox::CopyableMessageBox(QWidget *parent)
 {
     style_->setParent(this);
     setStyle(style_);
+    // A widget's style reaches none of its children, and whether the OK
+    // button shows a picture is asked by the button box that Qt made inside
+    // the message box: it takes the style as well.
     if (auto *buttonBox = findChild<QDialogButtonBox *>())
         buttonBox->setStyle(style_);
     setStandardButtons(QMessageBox::Ok);
@@ -99,18 +107,18 @@ void CopyableMessageBox::showStop(const QString &caption, const QString &text, Q
 
 void CopyableMessageBox::execStop(const QString &caption, const QString &text)
 {
-    startAfresh();
     setWindowTitle(caption);
     setText(text);
     followFont();
+    const QPointer<CopyableMessageBox> alive(this);
     exec();
-}
-
-void CopyableMessageBox::startAfresh()
-{
-    // Tags that others hung on the box for one showing go with it.
-    for (const QByteArray &name : dynamicPropertyNames())
-        setProperty(name.constData(), QVariant());
+    // Closed, the box loses its platform window while it still has the
+    // focus, and Qt's focus bookkeeping then leaves one signal connection on
+    // its window object that is never taken down: one more every showing.
+    // The window object goes now and comes anew with the next showing,
+    // taking that connection with it.
+    if (alive)
+        destroy();
 }
 
 void CopyableMessageBox::followFont()
@@ -129,6 +137,40 @@ QString CopyableMessageBox::clipboardText(const QString &caption, const QString 
     const QString rule = QStringLiteral("---------------------------\n");
     return rule + caption + u'\n' + rule + text + u'\n' + rule
            + buttonLabels.join(QStringLiteral("   ")) + u'\n' + rule;
+}
+
+void CopyableMessageBox::setTestObserver(TestObserver observer)
+{
+    testObserver = std::move(observer);
+}
+
+bool CopyableMessageBox::event(QEvent *event)
+{
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::Show)
+        testObserverDue_ = bool(testObserver);
+    // After the activation has given the keyboard to the box's control.
+    if (event->type() == QEvent::WindowActivate && testObserverDue_)
+        QMetaObject::invokeMethod(this, &CopyableMessageBox::callTestObserver,
+                                  Qt::QueuedConnection);
+    return handled;
+}
+
+void CopyableMessageBox::callTestObserver()
+{
+    // Once a showing, and only while this box is the one the user faces: a
+    // box opened over it first is answered first.
+    if (!testObserverDue_ || !isVisible() || !isActiveWindow()
+        || QApplication::activeModalWidget() != this)
+        return;
+    testObserverDue_ = false;
+    // A copy: the observer may set another one.
+    const TestObserver observer = testObserver;
+    if (!observer)
+        return;
+    const QPointer<CopyableMessageBox> alive(this);
+    if (observer(*this) == TestAnswer::Ok && alive && isVisible())
+        button(QMessageBox::Ok)->click();
 }
 
 void CopyableMessageBox::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include <functional>
+
 // A stop box with one OK button whose caption and text the user can copy with
 // Ctrl+C, laid out as desktop message boxes conventionally put them on the
 // clipboard:
@@ -34,14 +36,25 @@ public:
     static QString clipboardText(const QString &caption, const QString &text,
                                  const QStringList &buttonLabels);
 
+    // A test's stand-in for the user. Once set, every box calls it when the
+    // box is up and has the keyboard, with the box as it shows. On Answer::Ok
+    // the box is then answered with OK at once, as a click on it would; on
+    // Answer::LeaveOpen it stays open for the observer's own keys and clicks.
+    // An empty observer ends it.
+    enum class TestAnswer { Ok, LeaveOpen };
+    using TestObserver = std::function<TestAnswer(CopyableMessageBox &box)>;
+    static void setTestObserver(TestObserver observer);
+
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QStringList buttonLabels() const;
-    void startAfresh();
     void followFont();
+    void callTestObserver();
 
     class FontFollowingStyle;
     FontFollowingStyle *style_ = nullptr;
+    bool testObserverDue_ = false;
 };

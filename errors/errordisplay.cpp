@@ -13,9 +13,10 @@ namespace errordisplay {
 
 namespace {
 
-// One box per owner, made at the first failure and shown again for every
-// later one: a box made anew each time costs memory on a real X server that
-// is never given back. The owner deletes it with its other children.
+// One box, made at the first failure over the window that failed and shown
+// again for every later one: a box made anew each time costs memory on a
+// real X server that is never given back. Its window deletes it with its
+// other children.
 QPointer<CopyableMessageBox> reusedBox;
 
 void showBox(const QString &text, QWidget *owner)
@@ -24,10 +25,6 @@ void showBox(const QString &text, QWidget *owner)
         owner = QApplication::activeWindow();
     if (owner)
         owner = owner->window();
-
-    // No drag or pressed state may survive the box.
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
 
     // The control to give the keyboard back to afterwards. Right after an
     // earlier box the window may not be active again yet; its focus child
@@ -49,8 +46,6 @@ void showBox(const QString &text, QWidget *owner)
         // for this one time.
         CopyableMessageBox::showStop(QCoreApplication::applicationName(), text, owner);
     } else {
-        if (reusedBox && reusedBox->parentWidget() != owner)
-            delete reusedBox;
         if (!reusedBox)
             reusedBox = new CopyableMessageBox(owner);
         reusedBox->execStop(QCoreApplication::applicationName(), text);

@@ -2,7 +2,6 @@
 
 #include "lines/exceptions.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -10,10 +9,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <climits>
 #include <string_view>
 
 namespace {
@@ -88,14 +85,11 @@ bool typesText(const QKeyEvent *event)
 // ---------------------------------------------------------------------------
 // RichEditStrings
 
-int RichEditStrings::Add(const std::string &line)
+void RichEditStrings::Add(const std::string &line)
 {
-    QTextDocument &document = *view_.document();
-    const int index = view_.rowCount();
-
-    // S goes on a row of its own: after the break that ends the text, or
-    // behind a break of its own when the last row holds text.
-    const bool lastRowEmpty = document.lastBlock().length() == 1;
+    // The line goes on a row of its own: after the break that ends the text,
+    // or behind a break of its own when the last row holds text.
+    const bool lastRowEmpty = view_.document()->lastBlock().length() == 1;
     const qint64 expectedEnd = qint64(view_.textLength()) + qint64(line.size()) + 2;
 
     // No character the view takes counts for less than the bytes it comes
@@ -112,7 +106,6 @@ int RichEditStrings::Add(const std::string &line)
 
     if (view_.caretPosition() != expectedEnd)
         throw EOutOfResources(kInsertionError);
-    return index;
 }
 
 void RichEditStrings::BringEndIntoSight()
@@ -125,88 +118,16 @@ void RichEditStrings::Clear()
     view_.clear();
 }
 
-std::string RichEditStrings::Text() const
-{
-    const QString raw = view_.document()->toRawText();
-    std::string text;
-    text.reserve(std::size_t(raw.size()) + std::size_t(view_.document()->blockCount()));
-    for (const QChar character : raw) {
-        if (character == QChar::ParagraphSeparator)
-            text += "\r\n";
-        else
-            text += character.unicode() <= 0xff ? char(character.unicode()) : '?';
-    }
-    return text;
-}
-
-// ---------------------------------------------------------------------------
-// RowTally
-
-void RowTally::noteChange(int from, int removed, int added)
-{
-    const int end = from + added;
-    if (!changed_) {
-        changed_ = true;
-        changedFrom_ = from;
-        changedTo_ = end;
-        return;
-    }
-    // Move the end of the earlier change along with the text after the edit.
-    if (changedTo_ >= from + removed)
-        changedTo_ += added - removed;
-    else if (changedTo_ >= from)
-        changedTo_ = end;
-    changedFrom_ = std::min(changedFrom_, from);
-    changedTo_ = std::max(changedTo_, end);
-}
-
-int RowTally::rows()
-{
-    const QTextBlock last = document_.lastBlock();
-    // Laying out the last paragraph lays out everything before it that Qt
-    // has left for later; when all is laid out already it costs nothing.
-    document_.documentLayout()->blockBoundingRect(last);
-
-    const LayoutSettings settings = currentSettings();
-    if (allStale_ || settings != countedWith_) {
-        recount(0, INT_MAX);
-        countedWith_ = settings;
-        allStale_ = false;
-    } else if (changed_) {
-        recount(changedFrom_, changedTo_);
-    }
-    changed_ = false;
-    return document_.lineCount();
-}
-
-RowTally::LayoutSettings RowTally::currentSettings() const
-{
-    const QTextOption option = document_.defaultTextOption();
-    return {document_.pageSize(), document_.defaultFont(), option.wrapMode(),
-            option.tabStopDistance(), document_.documentMargin()};
-}
-
-void RowTally::recount(int from, int to)
-{
-    const int lastPosition = document_.characterCount() - 1;
-    QTextBlock block = document_.findBlock(std::clamp(from, 0, lastPosition));
-    for (; block.isValid() && block.position() <= to; block = block.next()) {
-        // A paragraph not laid out (the view has had no width yet) shows as
-        // one row, as does an empty one.
-        const int laidOutRows = block.layout() ? block.layout()->lineCount() : 0;
-        block.setLineCount(std::max(laidOutRows, 1));
-    }
-}
-
 // ---------------------------------------------------------------------------
 // TRichEdit
 
 namespace {
 
-// The view never shows its scroll bars, yet each sits in a frame widget of its
-// own that screen readers would list among the view's children. The
+// The view never shows its scroll bars, yet each sits in a frame widget that
+// Qt makes for it inside the view, and screen readers would list both bars
+// among the view's controls. No setting of Qt's leaves them out: the
 // accessible tree lists a widget's child widgets but not its child windows,
-// so each frame is made a window: still owned by the view, and never shown.
+// so each frame is made a window, still owned by the view and never shown.
 void keepHiddenScrollBarsFromScreenReaders(QAbstractScrollArea &view)
 {
     for (QScrollBar *bar : {view.horizontalScrollBar(), view.verticalScrollBar()}) {
@@ -218,7 +139,7 @@ void keepHiddenScrollBarsFromScreenReaders(QAbstractScrollArea &view)
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent), rows_(*document())
+TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setReadOnly(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -239,9 +160,6 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent), rows_(*document())
     layout.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(layout);
     hideSelectionWithoutFocus();
-
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int from, int removed, int added) { rows_.noteChange(from, removed, added); });
 }
 
 int TRichEdit::textLength() const
@@ -255,12 +173,6 @@ int TRichEdit::caretPosition() const
 {
     const QTextCursor caret = textCursor();
     return caret.position() + caret.blockNumber();
-}
-
-int TRichEdit::rowCount()
-{
-    const bool lastRowEmpty = document()->lastBlock().length() == 1;
-    return rows_.rows() - (lastRowEmpty ? 1 : 0);
 }
 
 int TRichEdit::lengthBetween(int from, int to) const

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QFont>
-#include <QSizeF>
 #include <QTextEdit>
-#include <QTextOption>
 
 #include <string>
 
-class QTextDocument;
 class TRichEdit;
 
 // The view's text as a list of lines, in the model the program works in: 8-bit
@@ -16,61 +12,17 @@ class RichEditStrings {
 public:
     explicit RichEditStrings(TRichEdit &view) : view_(view) {}
 
-    // Appends line on a row of its own at the very end and returns the view's
-    // line count before the append. Raises EOutOfResources when the view does
-    // not take the text whole.
-    int Add(const std::string &line);
+    // Appends line on a row of its own at the very end. Raises
+    // EOutOfResources when the view does not take the text whole.
+    void Add(const std::string &line);
     // Makes the whole text empty.
     void Clear();
     // Scrolls the view so that the caret, which Add leaves at the end, is in
     // sight. Add itself does not scroll: a display scrolls once, at its end.
     void BringEndIntoSight();
 
-    // The whole text, a paragraph break as CR LF and each character as its
-    // byte; a pasted character above U+00FF, which no byte stands for, reads
-    // as '?'. Copies the whole text: not for use on every append.
-    std::string Text() const;
-
 private:
     TRichEdit &view_;
-};
-
-// Exists so that Add can return the view's line count, wrapped rows included,
-// as the text view's contract promises, without walking the whole text.
-// Keeps each paragraph's row count (QTextBlock::lineCount) equal to the rows
-// its layout shows, so that QTextDocument::lineCount() adds them up at once.
-// Qt's rich-text layout leaves every paragraph at one row, so the tally
-// refreshes only the paragraphs changed since it last counted, and all of them
-// when the layout's width, font or wrapping changed.
-class RowTally {
-public:
-    explicit RowTally(QTextDocument &document) : document_(document) {}
-
-    // Records an edit of the text, as QTextDocument::contentsChange reports it.
-    void noteChange(int from, int removed, int added);
-    // The rows of the whole text at the current width, an empty last
-    // paragraph included. Lays out what Qt has not laid out yet.
-    int rows();
-
-private:
-    // What the wrapping of every paragraph depends on.
-    struct LayoutSettings {
-        QSizeF pageSize;
-        QFont font;
-        QTextOption::WrapMode wrapMode = QTextOption::NoWrap;
-        qreal tabStopDistance = 0;
-        qreal documentMargin = 0;
-        bool operator==(const LayoutSettings &) const = default;
-    };
-    LayoutSettings currentSettings() const;
-    void recount(int from, int to);
-
-    QTextDocument &document_;
-    LayoutSettings countedWith_;
-    bool allStale_ = true;
-    bool changed_ = false;
-    int changedFrom_ = 0; // positions of the text changed since the last count
-    int changedTo_ = 0;
 };
 
 // The editable rich-text view that shows the lines. It wraps at its width, has
@@ -86,7 +38,6 @@ public:
     explicit TRichEdit(QWidget *parent = nullptr);
 
     RichEditStrings &Lines() { return lines_; }
-    const RichEditStrings &Lines() const { return lines_; }
 
     // How many characters the view holds at most, CR and LF one each.
     void setCapacity(int characters) { capacity_ = characters; }
@@ -95,9 +46,6 @@ public:
     int textLength() const;
     // Where the caret stands, counted in the same characters.
     int caretPosition() const;
-    // The rows the view shows, wrapped rows included, leaving out an empty
-    // last row: 0 for an empty view.
-    int rowCount();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -123,7 +71,6 @@ private:
     void hideSelectionWithoutFocus();
 
     RichEditStrings lines_{*this};
-    RowTally rows_;
     int capacity_ = kDefaultCapacity;
     bool updatingPalette_ = false;
 };

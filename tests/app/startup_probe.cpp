@@ -25,11 +25,13 @@
 // The last four wait for the program to be ended from outside.
 #include "mainwindow/form1.h"
 #include "app/startup.h"
+#include "errors/copyablemessagebox.h"
 #include "lines/exceptions.h"
 #include "tests/support/failingcreateform.h"
-#include "tests/support/modalboxes.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -40,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -51,19 +54,19 @@ void report(const char *key, QString value)
     std::fflush(stdout);
 }
 
-// Answers every box for the rest of the run and reports each one.
+// Answers every box with OK for the rest of the run and reports each one.
 void answerBoxes()
 {
-    auto *closer = new ModalBoxCloser([](QMessageBox &box) {
+    CopyableMessageBox::setTestObserver([](CopyableMessageBox &box) {
         report("box.caption", box.windowTitle());
         report("box.text", box.text());
         report("box.owner", box.parentWidget() ? box.parentWidget()->windowTitle() : u"none"_qs);
         report("box.mainWindowVisible", Form1 && Form1->isVisible() ? u"yes"_qs : u"no"_qs);
+        return CopyableMessageBox::TestAnswer::Ok;
     });
-    closer->setParent(qApp);
 }
 
-// Runs action once the window is on the screen.
+// Runs action once window is on the screen.
 void whenShown(QWidget *window, std::function<void()> action)
 {
     auto *poll = new QTimer(window);
@@ -74,6 +77,17 @@ void whenShown(QWidget *window, std::function<void()> action)
         action();
     });
     poll->start(5);
+}
+
+// Makes the main window, of type Form, and runs action on it once it is on
+// the screen.
+template <class Form = TForm1>
+std::unique_ptr<QWidget> mainWindowThen(std::function<void(TForm1 &)> action)
+{
+    std::unique_ptr<Form> form = createForm1<Form>();
+    TForm1 *window = form.get();
+    whenShown(window, [window, action] { action(*window); });
+    return form;
 }
 
 void reportWindow(QWidget &window)
@@ -93,19 +107,32 @@ void reportWindow(QWidget &window)
     report("app.name", QCoreApplication::applicationName());
 }
 
-// Reports "ready=box" once a message box is up and left open.
+// Reports "ready=box" once a message box is on the screen, and leaves it
+// open. On the screen, not with the keyboard: a compositor without a seat
+// gives no window the keyboard.
+class OpenBoxReporter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed()) {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->windowHandle() == window) {
+                report("box.caption", box->windowTitle());
+                report("ready", u"box"_qs);
+                qApp->removeEventFilter(this);
+            }
+        }
+        return false;
+    }
+};
+
 void reportOpenBox()
 {
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        poll->stop();
-        report("box.caption", box->windowTitle());
-        report("ready", u"box"_qs);
-    });
-    poll->start(5);
+    qApp->installEventFilter(new OpenBoxReporter(qApp));
 }
 
 // A file system that never answers: the data file is a pipe that nobody
@@ -170,57 +197,43 @@ std::unique_ptr<QWidget> failToCreate()
 std::unique_ptr<QWidget> runAndClose()
 {
     answerBoxes();
-    std::unique_ptr<TForm1> form = createForm1();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
-        QTest::mouseClick(window->btnRead, Qt::LeftButton); // no zorvi.txt here
-        window->close();
+    return mainWindowThen([](TForm1 &window) {
+        reportWindow(window);
+        QTest::mouseClick(window.btnRead, Qt::LeftButton); // no zorvi.txt here
+        window.close();
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> createFailsThenRun()
 {
     answerBoxes();
-    std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
+    return mainWindowThen<FailingCreateForm>([](TForm1 &window) {
         report("window.shown", u"yes"_qs);
-        window->close();
+        window.close();
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> runAndWait()
 {
-    std::unique_ptr<TForm1> form = createForm1();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
+    return mainWindowThen([](TForm1 &window) {
+        reportWindow(window);
         report("ready", u"window"_qs);
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> runWithBoxOpen()
 {
-    std::unique_ptr<TForm1> form = createForm1();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
+    return mainWindowThen([](TForm1 &window) {
+        reportWindow(window);
         reportOpenBox();
-        QTest::mouseClick(window->btnRead, Qt::LeftButton); // no zorvi.txt here
+        QTest::mouseClick(window.btnRead, Qt::LeftButton); // no zorvi.txt here
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> createFailsWithBoxOpen()
 {
     reportOpenBox();
-    std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
-    whenShown(form.get(), [] { report("window.shown", u"yes"_qs); });
-    return form;
+    return mainWindowThen<FailingCreateForm>([](TForm1 &) { report("window.shown", u"yes"_qs); });
 }
 
 std::unique_ptr<QWidget> readFromAHungFileSystem()
@@ -268,25 +281,22 @@ std::unique_ptr<QWidget> failWithBoxOpen()
 
 int main(int argc, char **argv)
 {
+    const struct {
+        const char *name;
+        std::unique_ptr<QWidget> (*createMainWindow)();
+    } modes[] = {{"fail", failToCreate},
+                 {"run", runAndClose},
+                 {"create-fails", createFailsThenRun},
+                 {"wait", runAndWait},
+                 {"box-open", runWithBoxOpen},
+                 {"create-box-open", createFailsWithBoxOpen},
+                 {"fail-box-open", failWithBoxOpen},
+                 {"read-hangs", readFromAHungFileSystem},
+                 {"slow-read", readFromASlowFileSystem}};
     const char *mode = argc > 1 ? argv[1] : "";
-    if (std::strcmp(mode, "fail") == 0)
-        return runApplication(argc, argv, failToCreate);
-    if (std::strcmp(mode, "run") == 0)
-        return runApplication(argc, argv, runAndClose);
-    if (std::strcmp(mode, "create-fails") == 0)
-        return runApplication(argc, argv, createFailsThenRun);
-    if (std::strcmp(mode, "wait") == 0)
-        return runApplication(argc, argv, runAndWait);
-    if (std::strcmp(mode, "box-open") == 0)
-        return runApplication(argc, argv, runWithBoxOpen);
-    if (std::strcmp(mode, "create-box-open") == 0)
-        return runApplication(argc, argv, createFailsWithBoxOpen);
-    if (std::strcmp(mode, "fail-box-open") == 0)
-        return runApplication(argc, argv, failWithBoxOpen);
-    if (std::strcmp(mode, "read-hangs") == 0)
-        return runApplication(argc, argv, readFromAHungFileSystem);
-    if (std::strcmp(mode, "slow-read") == 0)
-        return runApplication(argc, argv, readFromASlowFileSystem);
+    for (const auto &[name, createMainWindow] : modes)
+        if (std::strcmp(mode, name) == 0)
+            return runApplication(argc, argv, createMainWindow);
     std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read\n",
                  argv[0]);
     return 2;

@@ -168,9 +168,9 @@ void TestWayland::startsOnWaylandAndEndsOnSigterm()
 
 // The error box of a failing read is a window of its own whose parent is the
 // main window, as the protocol says it to the compositor (which then keeps
-// it above that window), with the whole title; SIGTERM with the box open
-// ends the program with 0. The probe drives the real start-up code and
-// leaves the box open.
+// it above that window), wide enough for its whole title; SIGTERM with the
+// box open ends the program with 0. The probe drives the real start-up code
+// and leaves the box open.
 void TestWayland::errorBoxBelongsToTheWindow()
 {
     ChildProcess protocol(u"weston-debug"_s, {u"proto"_s}, waylandOnly());
@@ -182,7 +182,16 @@ void TestWayland::errorBoxBelongsToTheWindow()
     QVERIFY2(probe.waitForOutputLine("ready=box"),
              qPrintable(QString::fromLocal8Bit(probe.process().readAllStandardError())));
     QVERIFY(probe.output().contains("\nwindow.frame=232,362 928x480\n"));
-    QVERIFY(waitForShownWindow(u"Startupprobe"_s, kAppId));
+
+    // Qt draws the title bar here: the caption centred over the whole width
+    // and cut where its three buttons begin, some 80 pixels from the right
+    // edge. "Startupprobe" at the title bar's 14 pixels is about 90 wide, so
+    // it shows whole only in a box 250 pixels wide or more; sized for its
+    // text alone, the box would be 165.
+    const std::optional<ShownWindow> box = waitForShownWindow(u"Startupprobe"_s, kAppId);
+    QVERIFY(box);
+    QVERIFY2(box->bounds.width() >= 250,
+             qPrintable(u"the box is %1 pixels wide: its caption is cut"_s.arg(box->bounds.width())));
 
     // Each client's toplevel windows by their titles, and which window each
     // one names as its parent.

@@ -3,9 +3,10 @@
 #include "errors/errordisplay.h"
 #include "errors/guarded.h"
 #include "lines/exceptions.h"
-#include "tests/support/boxanswerer.h"
+#include "tests/support/boxwatch.h"
 #include "tests/support/guitestmain.h"
 
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -47,6 +48,17 @@ private:
 
 enum class Source { EventHandler, ClickHandler };
 
+class ButtonPicturesStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 int distance(const QPoint &a, const QPoint &b)
 {
     return (a - b).manhattanLength();
@@ -70,6 +82,7 @@ private slots:
     void oneBoxShownAgainForEveryFailure_data();
     void oneBoxShownAgainForEveryFailure();
     void failureWhileTheBoxIsOpenGetsABoxOfItsOwn();
+    void okCarriesItsLabelAlone();
 
 private:
     std::unique_ptr<QWidget> window_;
@@ -122,7 +135,7 @@ void TestErrorBox::failureIsShownAndTheProgramGoesOn()
     QFETCH(std::exception_ptr, failure);
     QFETCH(QString, text);
 
-    BoxAnswerer answerer;
+    BoxWatch watch;
     ThrowingReceiver receiver(failure);
     if (source == Source::EventHandler) {
         // Through the event loop, as a queued event would reach its object.
@@ -133,8 +146,8 @@ void TestErrorBox::failureIsShownAndTheProgramGoesOn()
         guarded(window_.get(), [&failure] { std::rethrow_exception(failure); })();
     }
 
-    QCOMPARE(answerer.showings().size(), 1);
-    const BoxAnswerer::Showing &shown = answerer.showings().front();
+    QCOMPARE(watch.seen().size(), 1);
+    const SeenBox &shown = watch.seen().front();
     QCOMPARE(shown.text, text);
     QCOMPARE(shown.caption, kTitle);
     QCOMPARE(shown.parent.data(), window_.get());
@@ -143,7 +156,7 @@ void TestErrorBox::failureIsShownAndTheProgramGoesOn()
     QCoreApplication::postEvent(&receiver, new QEvent(ThrowingReceiver::kCalm));
     QTRY_COMPARE(receiver.calmEvents, source == Source::EventHandler ? 2 : 1);
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-    QCOMPARE(answerer.showings().size(), 1);
+    QCOMPARE(watch.seen().size(), 1);
 }
 
 void TestErrorBox::oneBoxShownAgainForEveryFailure_data()
@@ -158,7 +171,7 @@ void TestErrorBox::oneBoxShownAgainForEveryFailure_data()
 void TestErrorBox::oneBoxShownAgainForEveryFailure()
 {
     QFETCH(Qt::Key, key);
-    BoxAnswerer answerer(key);
+    BoxWatch watch(key);
     const QStringList messages{u"One"_s, u"Two"_s, u"Six"_s};
     const QList<QPoint> places{{200, 150}, {520, 480}, {40, 60}};
 
@@ -169,14 +182,14 @@ void TestErrorBox::oneBoxShownAgainForEveryFailure()
         const std::string message = messages[i].toStdString();
         guarded(window_.get(), [&message] { throw Exception(message); })();
 
-        QCOMPARE(answerer.showings().size(), i + 1);
+        QCOMPARE(watch.seen().size(), i + 1);
         QTRY_COMPARE(QApplication::activeWindow(), window_.get());
         QCOMPARE(QApplication::focusWidget(), button_);
     }
 
-    const QList<BoxAnswerer::Showing> &showings = answerer.showings();
+    const QList<SeenBox> &showings = watch.seen();
     for (int i = 0; i < showings.size(); ++i) {
-        const BoxAnswerer::Showing &shown = showings[i];
+        const SeenBox &shown = showings[i];
         QCOMPARE(shown.box, showings.front().box);
         QCOMPARE(shown.text, messages[i] + u'.');
         QCOMPARE(shown.caption, kTitle);
@@ -186,6 +199,7 @@ void TestErrorBox::oneBoxShownAgainForEveryFailure()
         QCOMPARE(shown.modality, Qt::ApplicationModal);
         QCOMPARE(shown.parent.data(), window_.get());
         QVERIFY2(shown.keyboardOnOk, "the keyboard is on OK");
+        QVERIFY2(shown.closedByKey, "the key closed the box");
         // Over the window wherever it is (where exactly the platform puts a
         // new box over a window is its own).
         const QRect window(places[i], window_->size());
@@ -199,23 +213,38 @@ void TestErrorBox::oneBoxShownAgainForEveryFailure()
 void TestErrorBox::failureWhileTheBoxIsOpenGetsABoxOfItsOwn()
 {
     // An event that the open box's own loop delivers fails as well.
-    BoxAnswerer answerer;
+    BoxWatch watch;
     ThrowingReceiver receiver(std::make_exception_ptr(Exception("Second")));
     guarded(window_.get(), [&receiver] {
         QCoreApplication::postEvent(&receiver, new QEvent(ThrowingReceiver::kThrowing));
         throw Exception("First");
     })();
 
-    QCOMPARE(answerer.showings().size(), 2);
-    QCOMPARE(answerer.showings().at(0).text, u"Second."_s);
-    QCOMPARE(answerer.showings().at(1).text, u"First."_s);
-    QCOMPARE_NE(answerer.showings().at(0).box, answerer.showings().at(1).box);
+    QCOMPARE(watch.seen().size(), 2);
+    QCOMPARE(watch.seen().at(0).text, u"Second."_s);
+    QCOMPARE(watch.seen().at(1).text, u"First."_s);
+    QCOMPARE_NE(watch.seen().at(0).box, watch.seen().at(1).box);
 
     // The box kept for the window still serves the next failure.
     guarded(window_.get(), [] { throw Exception("Third"); })();
-    QCOMPARE(answerer.showings().size(), 3);
-    QCOMPARE(answerer.showings().at(2).box, answerer.showings().at(1).box);
+    QCOMPARE(watch.seen().size(), 3);
+    QCOMPARE(watch.seen().at(2).box, watch.seen().at(1).box);
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+}
+
+void TestErrorBox::okCarriesItsLabelAlone()
+{
+    // Under a desktop style that puts a picture on every dialog button, as
+    // KDE's does: beside the OK label it would touch the text on a dense
+    // screen, where the style's gap between the two stays 4 pixels.
+    const QString desktopStyle = QApplication::style()->name();
+    QApplication::setStyle(new ButtonPicturesStyle);
+    BoxWatch watch;
+    guarded(window_.get(), [] { throw Exception("Disk gone"); })();
+    QApplication::setStyle(desktopStyle);
+
+    QCOMPARE(watch.seen().size(), 1);
+    QVERIFY(!watch.seen().front().okHasPicture);
 }
 
 ZORVI_GUI_TEST_MAIN(TestErrorBox, 96)

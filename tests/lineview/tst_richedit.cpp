@@ -10,9 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
-
-#include <climits>
 
 enum class InputWay { Keys, Paste, InputMethod };
 Q_DECLARE_METATYPE(InputWay)
@@ -57,7 +56,6 @@ private slots:
     void addedTextHasNoFormatting();
     void bytesShowAsTheirLatin1Characters();
     void wrappedLineIsOneAddSpanningRows();
-    void indexFollowsEditsWidthAndFont();
     void rightToLeftTextStaysLeftAligned();
     void clearEmptiesTheView();
 
@@ -89,99 +87,114 @@ void TestRichEdit::cleanup()
 void TestRichEdit::add_data()
 {
     QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<int>("selectedFrom"); // selected from here to the end; -1: nothing
     QTest::addColumn<QByteArrayList>("addedBefore");
     QTest::addColumn<int>("capacity");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("index");
     QTest::addColumn<bool>("fails");
 
     const int unlimited = TRichEdit::kDefaultCapacity;
-    QTest::newRow("empty view") << QByteArray() << QByteArrayList{} << unlimited
-                                << QByteArray("L1") << QByteArray("L1\r\n") << 0 << false;
+    QTest::newRow("empty view") << QByteArray() << -1 << QByteArrayList{} << unlimited
+                                << QByteArray("L1") << QByteArray("L1\r\n") << false;
     QTest::newRow("typed row without a final break")
-        << QByteArray("typed") << QByteArrayList{} << unlimited << QByteArray("L1")
-        << QByteArray("typed\r\nL1") << 1 << false;
+        << QByteArray("typed") << -1 << QByteArrayList{} << unlimited << QByteArray("L1")
+        << QByteArray("typed\r\nL1") << false;
     QTest::newRow("typed row with a final break")
-        << QByteArray("typed\r\n") << QByteArrayList{} << unlimited << QByteArray("L1")
-        << QByteArray("typed\r\nL1\r\n") << 1 << false;
-    QTest::newRow("two typed rows") << QByteArray("one\r\ntwo") << QByteArrayList{} << unlimited
-                                    << QByteArray("L1") << QByteArray("one\r\ntwo\r\nL1") << 2
-                                    << false;
+        << QByteArray("typed\r\n") << -1 << QByteArrayList{} << unlimited << QByteArray("L1")
+        << QByteArray("typed\r\nL1\r\n") << false;
+    QTest::newRow("two typed rows")
+        << QByteArray("one\r\ntwo") << -1 << QByteArrayList{} << unlimited << QByteArray("L1")
+        << QByteArray("one\r\ntwo\r\nL1") << false;
     QTest::newRow("appended after appended")
-        << QByteArray() << QByteArrayList{"L1", "L2"} << unlimited << QByteArray("L3")
-        << QByteArray("L1\r\nL2\r\nL3\r\n") << 2 << false;
+        << QByteArray() << -1 << QByteArrayList{"L1", "L2"} << unlimited << QByteArray("L3")
+        << QByteArray("L1\r\nL2\r\nL3\r\n") << false;
     QTest::newRow("8-bit bytes pass unchanged")
-        << QByteArray() << QByteArrayList{} << unlimited << QByteArray("caf\xe9 \xa0\x80\xff")
-        << QByteArray("caf\xe9 \xa0\x80\xff\r\n") << 0 << false;
+        << QByteArray() << -1 << QByteArrayList{} << unlimited
+        << QByteArray("caf\xe9 \xa0\x80\xff") << QByteArray("caf\xe9 \xa0\x80\xff\r\n") << false;
 
-    QTest::newRow("empty slot, empty view") << QByteArray() << QByteArrayList{} << unlimited
-                                            << QByteArray() << QByteArray("\r\n") << 0 << false;
+    // A selection that reaches the end leaves the caret there: it is dropped
+    // all the same, or the appended text would join it.
+    QTest::newRow("typed rows selected to the end")
+        << QByteArray("one\r\ntwo") << 1 << QByteArrayList{} << unlimited << QByteArray("L1")
+        << QByteArray("one\r\ntwo\r\nL1") << false;
+    QTest::newRow("whole text selected, final break included")
+        << QByteArray("typed\r\n") << 0 << QByteArrayList{} << unlimited << QByteArray("L1")
+        << QByteArray("typed\r\nL1\r\n") << false;
+
+    QTest::newRow("empty slot, empty view") << QByteArray() << -1 << QByteArrayList{} << unlimited
+                                            << QByteArray() << QByteArray("\r\n") << false;
     QTest::newRow("empty slot after a row without break")
-        << QByteArray("typed") << QByteArrayList{} << unlimited << QByteArray()
-        << QByteArray("typed\r\n") << 1 << false;
+        << QByteArray("typed") << -1 << QByteArrayList{} << unlimited << QByteArray()
+        << QByteArray("typed\r\n") << false;
     QTest::newRow("empty slot after a final break")
-        << QByteArray("typed\r\n") << QByteArrayList{} << unlimited << QByteArray()
-        << QByteArray("typed\r\n\r\n") << 1 << false;
+        << QByteArray("typed\r\n") << -1 << QByteArrayList{} << unlimited << QByteArray()
+        << QByteArray("typed\r\n\r\n") << false;
     QTest::newRow("line after an appended empty row")
-        << QByteArray() << QByteArrayList{""} << unlimited << QByteArray("L1")
-        << QByteArray("\r\nL1\r\n") << 1 << false;
+        << QByteArray() << -1 << QByteArrayList{""} << unlimited << QByteArray("L1")
+        << QByteArray("\r\nL1\r\n") << false;
     QTest::newRow("line after an empty slot that ended a typed row")
-        << QByteArray("typed") << QByteArrayList{""} << unlimited << QByteArray("L1")
-        << QByteArray("typed\r\nL1\r\n") << 1 << false;
+        << QByteArray("typed") << -1 << QByteArrayList{""} << unlimited << QByteArray("L1")
+        << QByteArray("typed\r\nL1\r\n") << false;
 
-    QTest::newRow("NUL first, empty view") << QByteArray() << QByteArrayList{} << unlimited
-                                           << raw("\0cd") << QByteArray() << 0 << true;
-    QTest::newRow("NUL inside, empty view") << QByteArray() << QByteArrayList{} << unlimited
-                                            << raw("ab\0cd") << QByteArray("ab") << 0 << true;
+    QTest::newRow("NUL first, empty view") << QByteArray() << -1 << QByteArrayList{} << unlimited
+                                           << raw("\0cd") << QByteArray() << true;
+    QTest::newRow("NUL inside, empty view") << QByteArray() << -1 << QByteArrayList{} << unlimited
+                                            << raw("ab\0cd") << QByteArray("ab") << true;
     QTest::newRow("NUL first after a row without break")
-        << QByteArray("typed") << QByteArrayList{} << unlimited << raw("\0cd")
-        << QByteArray("typed\r\n") << 1 << true;
+        << QByteArray("typed") << -1 << QByteArrayList{} << unlimited << raw("\0cd")
+        << QByteArray("typed\r\n") << true;
     QTest::newRow("NUL inside after a row without break")
-        << QByteArray("typed") << QByteArrayList{} << unlimited << raw("ab\0cd")
-        << QByteArray("typed\r\nab") << 1 << true;
+        << QByteArray("typed") << -1 << QByteArrayList{} << unlimited << raw("ab\0cd")
+        << QByteArray("typed\r\nab") << true;
     QTest::newRow("line after a line cut at a NUL starts with a break")
-        << QByteArray() << QByteArrayList{raw("ab\0cd")} << unlimited << QByteArray("L2")
-        << QByteArray("ab\r\nL2") << 1 << false;
+        << QByteArray() << -1 << QByteArrayList{raw("ab\0cd")} << unlimited << QByteArray("L2")
+        << QByteArray("ab\r\nL2") << false;
     QTest::newRow("line after a NUL-first line into an empty view")
-        << QByteArray() << QByteArrayList{raw("\0cd")} << unlimited << QByteArray("L2")
-        << QByteArray("L2\r\n") << 0 << false;
+        << QByteArray() << -1 << QByteArrayList{raw("\0cd")} << unlimited << QByteArray("L2")
+        << QByteArray("L2\r\n") << false;
 
-    QTest::newRow("capacity exactly full") << QByteArray() << QByteArrayList{} << 6
-                                           << QByteArray("abcd") << QByteArray("abcd\r\n") << 0
+    QTest::newRow("capacity exactly full") << QByteArray() << -1 << QByteArrayList{} << 6
+                                           << QByteArray("abcd") << QByteArray("abcd\r\n")
                                            << false;
     QTest::newRow("one over: a break is not split")
-        << QByteArray() << QByteArrayList{} << 5 << QByteArray("abcd") << QByteArray("abcd") << 0
-        << true;
-    QTest::newRow("over inside the line") << QByteArray() << QByteArrayList{} << 3
-                                          << QByteArray("abcd") << QByteArray("abc") << 0 << true;
+        << QByteArray() << -1 << QByteArrayList{} << 5 << QByteArray("abcd")
+        << QByteArray("abcd") << true;
+    QTest::newRow("over inside the line") << QByteArray() << -1 << QByteArrayList{} << 3
+                                          << QByteArray("abcd") << QByteArray("abc") << true;
     QTest::newRow("exactly full behind a typed row")
-        << QByteArray("ab") << QByteArrayList{} << 5 << QByteArray("c")
-        << QByteArray("ab\r\nc") << 1 << false;
+        << QByteArray("ab") << -1 << QByteArrayList{} << 5 << QByteArray("c")
+        << QByteArray("ab\r\nc") << false;
     QTest::newRow("room for the break only")
-        << QByteArray("ab") << QByteArrayList{} << 4 << QByteArray("c") << QByteArray("ab\r\n")
-        << 1 << true;
-    QTest::newRow("one short of the break") << QByteArray("ab") << QByteArrayList{} << 3
-                                            << QByteArray("c") << QByteArray("ab") << 1 << true;
-    QTest::newRow("already full") << QByteArray("abc") << QByteArrayList{} << 3 << QByteArray()
-                                  << QByteArray("abc") << 1 << true;
+        << QByteArray("ab") << -1 << QByteArrayList{} << 4 << QByteArray("c")
+        << QByteArray("ab\r\n") << true;
+    QTest::newRow("one short of the break") << QByteArray("ab") << -1 << QByteArrayList{} << 3
+                                            << QByteArray("c") << QByteArray("ab") << true;
+    QTest::newRow("already full") << QByteArray("abc") << -1 << QByteArrayList{} << 3
+                                  << QByteArray() << QByteArray("abc") << true;
     QTest::newRow("still full after a failed append")
-        << QByteArray() << QByteArrayList{"abcdefgh"} << 6 << QByteArray("x")
-        << QByteArray("abcdef") << 1 << true;
+        << QByteArray() << -1 << QByteArrayList{"abcdefgh"} << 6 << QByteArray("x")
+        << QByteArray("abcdef") << true;
 }
 
 void TestRichEdit::add()
 {
     QFETCH(QByteArray, typed);
+    QFETCH(int, selectedFrom);
     QFETCH(QByteArrayList, addedBefore);
     QFETCH(int, capacity);
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, text);
-    QFETCH(int, index);
     QFETCH(bool, fails);
 
     TRichEdit view;
     typeText(view, typed);
+    if (selectedFrom >= 0) {
+        QTextCursor selection = view.textCursor();
+        selection.setPosition(selectedFrom);
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        view.setTextCursor(selection);
+    }
     view.setCapacity(capacity);
     for (const QByteArray &earlier : addedBefore) {
         try {
@@ -191,18 +204,15 @@ void TestRichEdit::add()
         }
     }
 
-    int returned = -1;
     QByteArray failure;
     try {
-        returned = view.Lines().Add(toStd(line));
+        view.Lines().Add(toStd(line));
     } catch (const EOutOfResources &error) {
         failure = error.what();
     }
 
     QCOMPARE(textOf(view), text);
     QCOMPARE(failure, fails ? kInsertionError : QByteArray());
-    if (!fails)
-        QCOMPARE(returned, index);
     QVERIFY(!view.textCursor().hasSelection());
     QCOMPARE(view.caretPosition(), int(text.size()));
     QCOMPARE(view.textLength(), int(text.size()));
@@ -213,7 +223,7 @@ void TestRichEdit::addDropsTheSelection()
     TRichEdit view;
     typeTextAndSelectAcrossTheBreak(view);
 
-    QCOMPARE(view.Lines().Add("L1"), 2);
+    view.Lines().Add("L1");
 
     QCOMPARE(textOf(view), QByteArray("hello\r\nworld\r\nL1"));
     QVERIFY(!view.textCursor().hasSelection());
@@ -252,66 +262,13 @@ void TestRichEdit::wrappedLineIsOneAddSpanningRows()
     TRichEdit &view = *shown.view;
     const QByteArray wide = QByteArray("several words ").repeated(20);
 
-    QCOMPARE(view.Lines().Add(toStd(wide)), 0);
-    const int wrappedRows = rowsOnScreen(view);
-    QVERIFY2(wrappedRows > 1, "the line should be wider than the view");
+    view.Lines().Add(toStd(wide));
+    QVERIFY2(view.document()->firstBlock().layout()->lineCount() > 1,
+             "the line should be wider than the view");
 
-    QCOMPARE(view.Lines().Add("next"), wrappedRows);
+    view.Lines().Add("next");
     QCOMPARE(textOf(view), wide + "\r\nnext\r\n");
     QCOMPARE(view.document()->blockCount(), 3);
-}
-
-void TestRichEdit::indexFollowsEditsWidthAndFont()
-{
-    ViewInWindow shown({400, 300});
-    QVERIFY(shown.showActive());
-    TRichEdit &view = *shown.view;
-    const auto addAndCheckIndex = [&view](const char *line) {
-        const int expected = rowsOnScreen(view);
-        QCOMPARE(view.Lines().Add(line), expected);
-    };
-
-    for (const char *line : {"first", "second", "third"})
-        addAndCheckIndex(line);
-
-    // Typing into the first row makes it wrap.
-    QTextCursor caret = view.textCursor();
-    caret.setPosition(5);
-    view.setTextCursor(caret);
-    QTest::keyClicks(&view, QStringLiteral(" and more words").repeated(10));
-    addAndCheckIndex("after typing");
-
-    // Removing it again.
-    caret.setPosition(5);
-    caret.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    view.setTextCursor(caret);
-    QTest::keyClick(&view, Qt::Key_Delete);
-    addAndCheckIndex("after deleting");
-
-    // Edits far apart before one append: at the start, then rows that wrap
-    // at the end, then at the start again, more than the last row holds.
-    const QString wrapping = QStringLiteral("words that wrap ").repeated(5);
-    const QString wrappingRows = wrapping + u'\n' + wrapping + u'\n' + wrapping;
-    const auto pasteAt = [&view](QTextCursor::MoveOperation place, const QString &text) {
-        view.moveCursor(place);
-        QApplication::clipboard()->setText(text);
-        QTest::keySequence(&view, QKeySequence::Paste);
-    };
-    QCOMPARE(view.rowCount(), rowsOnScreen(view));
-    pasteAt(QTextCursor::Start, QStringLiteral("x").repeated(100));
-    pasteAt(QTextCursor::End, wrappingRows);
-    pasteAt(QTextCursor::Start, QStringLiteral("y").repeated(100));
-    addAndCheckIndex("after pastes far apart");
-
-    // Every row rewraps when the width or the font changes.
-    view.Lines().Add(toStd(QByteArray("wrap me ").repeated(12)));
-    shown.window.resize(200, 300);
-    QTRY_COMPARE(view.viewport()->width() < 180, true);
-    addAndCheckIndex("after narrowing");
-    QFont larger = view.font();
-    larger.setPointSize(larger.pointSize() * 2);
-    shown.window.setFont(larger);
-    addAndCheckIndex("after a larger font");
 }
 
 void TestRichEdit::rightToLeftTextStaysLeftAligned()
@@ -339,9 +296,8 @@ void TestRichEdit::clearEmptiesTheView()
 
     view.Lines().Clear();
     QCOMPARE(textOf(view), QByteArray());
-    QCOMPARE(view.rowCount(), 0);
 
-    QCOMPARE(view.Lines().Add("L2"), 0);
+    view.Lines().Add("L2");
     QCOMPARE(textOf(view), QByteArray("L2\r\n"));
 }
 
@@ -445,7 +401,6 @@ void TestRichEdit::shiftEnterStartsAnOrdinaryLine()
 
     QCOMPARE(textOf(view), QByteArray("ab\r\nc"));
     QCOMPARE(view.document()->blockCount(), 2);
-    QCOMPARE(view.Lines().Add("L1"), 2);
 }
 
 void TestRichEdit::pasteTakesPlainText()

@@ -5,9 +5,9 @@
 #include "lineview/richedit.h"
 
 #include <QByteArray>
-#include <QSet>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <cstddef>
 #include <string>
@@ -24,10 +24,19 @@ inline std::string toStd(const QByteArray &bytes)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
+// The view's text as the program counts it: each paragraph break as CR LF
+// and each character as its byte; a pasted character above U+00FF, which no
+// byte stands for, reads as '?'.
 inline QByteArray textOf(const TRichEdit &view)
 {
-    const std::string text = view.Lines().Text();
-    return QByteArray(text.data(), qsizetype(text.size()));
+    QByteArray text;
+    for (const QChar character : view.document()->toRawText()) {
+        if (character == QChar::ParagraphSeparator)
+            text += "\r\n";
+        else
+            text += character.unicode() <= 0xff ? char(character.unicode()) : '?';
+    }
+    return text;
 }
 
 // Types text as the user would: each CR LF with the Enter key.
@@ -53,18 +62,4 @@ inline void typeTextAndSelectAcrossTheBreak(TRichEdit &view)
     selection.setPosition(2);
     selection.setPosition(8, QTextCursor::KeepAnchor);
     view.setTextCursor(selection);
-}
-
-// The rows the view shows, measured from where the caret would be drawn at
-// each position, the empty last row left out.
-inline int rowsOnScreen(const TRichEdit &view)
-{
-    QSet<int> tops;
-    QTextCursor cursor(view.document());
-    for (int position = 0; position < view.document()->characterCount(); ++position) {
-        cursor.setPosition(position);
-        tops.insert(view.cursorRect(cursor).top());
-    }
-    const bool lastRowEmpty = view.document()->lastBlock().length() == 1;
-    return int(tops.size()) - (lastRowEmpty ? 1 : 0);
 }

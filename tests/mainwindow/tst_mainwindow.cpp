@@ -3,12 +3,11 @@
 #include "errors/errordisplay.h"
 #include "mainwindow/form1.h"
 #include "errors/startupfailure.h"
-#include "mainwindow/layoutscaling.h"
 #include "lines/exceptions.h"
 #include "designedbounds.h"
+#include "tests/support/boxwatch.h"
 #include "tests/support/failingcreateform.h"
 #include "tests/support/guitestmain.h"
-#include "tests/support/modalboxes.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -164,13 +163,13 @@ void TestMainWindow::backgroundIsTheButtonFace()
 
 void TestMainWindow::controlBounds_data()
 {
-    addDesignedControlRows();
+    addControlBoundsRows(96);
 }
 
 void TestMainWindow::controlBounds()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, designed);
+    QFETCH(QRect, expected);
     showActive();
 
     // At this resolution the window font, DejaVu Sans at 11 pixels, measures
@@ -182,7 +181,7 @@ void TestMainWindow::controlBounds()
                         "DejaVu Sans)"_s.arg(textHeight)));
     auto *widget = form_->findChild<QWidget *>(name);
     QVERIFY(widget);
-    QCOMPARE(boundsIn(*form_, *widget), designed);
+    QCOMPARE(boundsIn(*form_, *widget), expected);
     QCOMPARE(widget->font(), form_->font());
 }
 
@@ -291,7 +290,7 @@ void TestMainWindow::keyRunsNoHandler()
     writeDataFile("changed\n");
 
     control(*form_, focus)->setFocus(Qt::TabFocusReason);
-    ModalBoxCloser closer;
+    BoxWatch closer;
     QTest::keyClick(control(*form_, focus), key, modifiers);
     QVERIFY2(!form_->redt1->toPlainText().contains(u"stored"_s), "the key ran a display");
 
@@ -336,13 +335,11 @@ void TestMainWindow::scrollBarsWhenSmallerThanTheControls()
     const QPoint shift(-area->horizontalScrollBar()->value(), -area->verticalScrollBar()->value());
     QCOMPARE(shift.x() < 0, horizontal);
     QCOMPARE(shift.y() < 0, vertical);
-    const int textHeight = QFontMetrics(form_->font()).height();
-    for (const form1layout::Control &designed : kDesignedControls) {
-        auto *widget = form_->findChild<QWidget *>(QString::fromLatin1(designed.name));
+    for (const ControlBounds &control : kControlBounds) {
+        auto *widget = form_->findChild<QWidget *>(QString::fromLatin1(control.name));
         QVERIFY(widget);
-        const QRect expected = scaledBounds(designed.bounds, textHeight);
-        QCOMPARE(widget->mapTo(form_.get(), QPoint(0, 0)), expected.topLeft() + shift);
-        QCOMPARE(widget->width(), expected.width());
+        QCOMPARE(widget->mapTo(form_.get(), QPoint(0, 0)), control.at96.topLeft() + shift);
+        QCOMPARE(widget->width(), control.at96.width());
     }
 }
 
@@ -370,7 +367,7 @@ void TestMainWindow::errorFromEachButton()
     auto *target = qobject_cast<QPushButton *>(control(*form_, button));
     target->setFocus(Qt::TabFocusReason);
     {
-        ModalBoxCloser closer;
+        BoxWatch closer;
         QTest::mouseClick(target, Qt::LeftButton); // first box
         QTest::keyClick(target, Qt::Key_Space);    // a second failure, a second box
 
@@ -393,7 +390,7 @@ void TestMainWindow::errorFromEachButton()
     writeDataFile("fine\n");
     form_->redt1->setCapacity(TRichEdit::kDefaultCapacity);
     form_->redt1->clear();
-    ModalBoxCloser noBoxExpected;
+    BoxWatch noBoxExpected;
     QTest::mouseClick(form_->btnRead, Qt::LeftButton);
     QTest::mouseClick(form_->btnDisplay, Qt::LeftButton);
     QCOMPARE(viewLines(*form_), QStringList{u"fine"_s});
@@ -405,7 +402,7 @@ void TestMainWindow::formCreateFailureIsShownBeforeTheWindow()
     form_.reset();
     writeDataFile("after all\n");
 
-    ModalBoxCloser closer;
+    BoxWatch closer;
     std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
 
     QVERIFY(form->form1WasThis);
@@ -451,7 +448,7 @@ void TestMainWindow::anyExceptionIsShown()
     QFETCH(QString, text);
     showActive();
 
-    ModalBoxCloser closer;
+    BoxWatch closer;
     errordisplay::show(failure);
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(closer.seen().front().text, text);
@@ -482,7 +479,7 @@ void TestMainWindow::ctrlCCopiesTheBox()
     QGuiApplication::clipboard()->clear();
 
     QString copied;
-    ModalBoxCloser closer([&copied](QMessageBox &box) {
+    BoxWatch closer([&copied](QMessageBox &box) {
         QCOMPARE_NE(QApplication::focusWidget(), nullptr);
         QCOMPARE(QApplication::focusWidget()->window(), &box);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);

@@ -3,7 +3,7 @@
 // it.
 #include "mainwindow/form1.h"
 #include "tests/support/guitestmain.h"
-#include "tests/support/modalboxes.h"
+#include "tests/support/boxwatch.h"
 
 #include <QDir>
 #include <QHash>
@@ -140,7 +140,7 @@ private slots:
                                 + inking.background.name()));
         }
 
-        ModalBoxCloser closer([&palette](QMessageBox &box) {
+        BoxWatch closer([&palette](QMessageBox &box) {
             const QImage shot = box.grab().toImage();
             const auto *message = box.findChild<QLabel *>(u"qt_msgbox_label"_s);
             QVERIFY(message);

@@ -12,7 +12,7 @@
 #include "errors/errordisplay.h"
 #include "mainwindow/form1.h"
 #include "lines/exceptions.h"
-#include "tests/support/boxanswerer.h"
+#include "tests/support/boxwatch.h"
 #include "designedbounds.h"
 #include "tests/support/guitestmain.h"
 
@@ -127,24 +127,22 @@ void TestScaledDesktop::windowIsAsLargeAsTheScale()
 
 void TestScaledDesktop::controlsFollowTheText_data()
 {
-    addDesignedControlRows();
+    addControlBoundsRows(qRound(asked.fontDotsPerInch));
 }
 
 void TestScaledDesktop::controlsFollowTheText()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, designed);
+    QFETCH(QRect, expected);
 
-    // 11 pixels at 96 dpi, in logical pixels; the controls scale by the
-    // measured height of "0" over 13, which is 13 at 96 dpi whatever the
+    // 11 pixels at 96 dpi, in logical pixels; the controls follow the
+    // measured height of "0" against 13, which is 13 at 96 dpi whatever the
     // desktop's scale.
     QCOMPARE(form_->font().pixelSize(), qRound(11 * asked.fontDotsPerInch / 96.0));
-    const int textHeight = QFontMetrics(form_->font()).height();
-    QCOMPARE(textHeight > 13, textGrew());
+    QCOMPARE(QFontMetrics(form_->font()).height() > 13, textGrew());
 
     auto *widget = form_->findChild<QWidget *>(name);
     QVERIFY(widget);
-    const QRect expected = textGrew() ? scaledBounds(designed, textHeight) : designed;
     QCOMPARE(boundsIn(*form_, *widget), expected);
     QCOMPARE(widget->font(), form_->font());
 }
@@ -182,11 +180,11 @@ void TestScaledDesktop::errorBoxIconKeepsItsSizeAgainstTheText()
 {
     // 32 logical pixels at 96 dpi, larger with grown text, in logical pixels
     // at any scale. The OK button carries its label alone.
-    BoxAnswerer answerer;
+    BoxWatch watch;
     errordisplay::show(std::make_exception_ptr(Exception("File not found")), form_.get());
 
-    QCOMPARE(answerer.showings().size(), 1);
-    const BoxAnswerer::Showing &shown = answerer.showings().front();
+    QCOMPARE(watch.seen().size(), 1);
+    const SeenBox &shown = watch.seen().front();
     QCOMPARE(shown.icon, QMessageBox::Critical);
     const int side = shown.iconSize.width();
     QCOMPARE(shown.iconSize, QSize(side, side));
