@@ -29,11 +29,13 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void report(const char *key, QString value)
 {
-    value.replace(u"\r"_qs, u"\\r"_qs).replace(u"\n"_qs, u"\\n"_qs);
+    value.replace(u"\r"_s, u"\\r"_s).replace(u"\n"_s, u"\\n"_s);
     std::printf("%s=%s\n", key, value.toUtf8().constData());
     std::fflush(stdout);
 }
@@ -44,8 +46,8 @@ void answerBoxes()
     auto *closer = new ModalBoxCloser([](QMessageBox &box) {
         report("box.caption", box.windowTitle());
         report("box.text", box.text());
-        report("box.owner", box.parentWidget() ? box.parentWidget()->windowTitle() : u"none"_qs);
-        report("box.mainWindowVisible", Form1 && Form1->isVisible() ? u"yes"_qs : u"no"_qs);
+        report("box.owner", box.parentWidget() ? box.parentWidget()->windowTitle() : u"none"_s);
+        report("box.mainWindowVisible", Form1 && Form1->isVisible() ? u"yes"_s : u"no"_s);
     });
     closer->setParent(qApp);
 }
@@ -66,17 +68,17 @@ void whenShown(QWidget *window, std::function<void()> action)
 void reportWindow(QWidget &window)
 {
     const auto rect = [](const QRect &r) {
-        return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     report("window.title", window.windowTitle());
     report("window.frame", rect(window.frameGeometry()));
     report("window.client", rect(window.geometry()));
     QStringList iconSizes;
     for (const QSize &size : window.windowIcon().availableSizes())
-        iconSizes << u"%1x%2"_qs.arg(size.width()).arg(size.height());
+        iconSizes << u"%1x%2"_s.arg(size.width()).arg(size.height());
     report("window.iconSizes", iconSizes.join(u' '));
     report("window.layoutDirection",
-           window.layoutDirection() == Qt::LeftToRight ? u"ltr"_qs : u"rtl"_qs);
+           window.layoutDirection() == Qt::LeftToRight ? u"ltr"_s : u"rtl"_s);
     report("app.name", QCoreApplication::applicationName());
 }
 
@@ -90,7 +92,7 @@ void reportOpenBox()
             return;
         poll->stop();
         report("box.caption", box->windowTitle());
-        report("ready", u"box"_qs);
+        report("ready", u"box"_s);
     });
     poll->start(5);
 }
@@ -120,7 +122,7 @@ std::unique_ptr<QWidget> createFailsThenRun()
     std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
     TForm1 *window = form.get();
     whenShown(window, [window] {
-        report("window.shown", u"yes"_qs);
+        report("window.shown", u"yes"_s);
         window->close();
     });
     return form;
@@ -132,7 +134,7 @@ std::unique_ptr<QWidget> runAndWait()
     TForm1 *window = form.get();
     whenShown(window, [window] {
         reportWindow(*window);
-        report("ready", u"window"_qs);
+        report("ready", u"window"_s);
     });
     return form;
 }
@@ -153,7 +155,7 @@ std::unique_ptr<QWidget> createFailsWithBoxOpen()
 {
     reportOpenBox();
     std::unique_ptr<FailingCreateForm> form = createForm1<FailingCreateForm>();
-    whenShown(form.get(), [] { report("window.shown", u"yes"_qs); });
+    whenShown(form.get(), [] { report("window.shown", u"yes"_s); });
     return form;
 }
 
