@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -141,7 +142,7 @@ void TextFile::openForReading()
     if (file.fd < 0) {
         const int error = errno;
         if (error == ENOENT && directoryMissing(name_))
-            recorded_ = EInOutError::fromCode(InOutCode::InvalidFilename);
+            record(Recorded::Code, InOutCode::InvalidFilename);
         else
             recordErrno(error);
         return;
@@ -282,19 +283,25 @@ void TextFile::close()
 void TextFile::closeQuietly() noexcept
 {
     close();
-    recorded_.reset();
+    recorded_ = Recorded::Nothing;
 }
 
 void TextFile::check()
 {
-    if (!recorded_)
-        return;
-    const EInOutError failure = *recorded_;
-    recorded_.reset();
-    throw failure;
+    const Recorded kind = std::exchange(recorded_, Recorded::Nothing);
+    if (kind == Recorded::Errno)
+        throw EInOutError::fromErrno(recordedValue_);
+    if (kind == Recorded::Code)
+        throw EInOutError::fromCode(recordedValue_);
+}
+
+void TextFile::record(Recorded kind, int value)
+{
+    recorded_ = kind;
+    recordedValue_ = value;
 }
 
 void TextFile::recordErrno(int errnoValue)
 {
-    recorded_ = EInOutError::fromErrno(errnoValue);
+    record(Recorded::Errno, errnoValue);
 }

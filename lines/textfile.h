@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -82,12 +81,16 @@ public:
     bool isOpen() const noexcept { return fd_ >= 0; }
 
 private:
+    // What recorded_ holds: an errno, or a code of EInOutError.
+    enum class Recorded { Nothing, Errno, Code };
+
     bool fillBuffer();
     template <typename Take>
     void scanLine(Take take);
     const char *appendText(std::string &target, const char *begin, const char *stop,
                            std::size_t maxLength);
     void makeRoom(std::string &target, std::size_t needed, std::size_t maxLength);
+    void record(Recorded kind, int value);
     void recordErrno(int errnoValue);
 
     FileSystem &fileSystem_;
@@ -100,5 +103,8 @@ private:
     std::uint64_t bytesRead_ = 0;
     bool dataEnded_ = false; // the last read proved the end: no read follows
     std::string name_;
-    std::optional<EInOutError> recorded_;
+    // The failure recorded since the last check, as numbers: its exception
+    // is made only when check() raises it.
+    Recorded recorded_ = Recorded::Nothing;
+    int recordedValue_ = 0;
 };
