@@ -185,11 +185,12 @@ void TestWayland::errorBoxBelongsToTheWindow()
     QVERIFY(waitForShownWindow(u"Startupprobe"_s, kAppId));
 
     // Each client's toplevel windows by their titles, and which window each
-    // one names as its parent.
+    // one names as its parent. Newer weston (14) names the client's process:
+    //   client 0x55c655d927a0 (PID 13881) rq xdg_toplevel@26.set_parent(xdg_toplevel@15)
     static const QRegularExpression titleRequest(
-        uR"re(client (0x[0-9a-f]+) rq xdg_toplevel@(\d+)\.set_title\("(.*)"\))re"_s);
+        uR"re(client (0x[0-9a-f]+)(?: \(PID \d+\))? rq xdg_toplevel@(\d+)\.set_title\("(.*)"\))re"_s);
     static const QRegularExpression parentRequest(
-        uR"re(client (0x[0-9a-f]+) rq xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\))re"_s);
+        uR"re(client (0x[0-9a-f]+)(?: \(PID \d+\))? rq xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\))re"_s);
     const QDeadlineTimer deadline(kTimeoutMs);
     bool boxOverWindow = false;
     QString seen;
