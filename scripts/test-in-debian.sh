@@ -176,11 +176,14 @@ done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # Runs a command inside the root with a clean environment: nothing of this
-# machine's session (its display, bus or build settings) leaks in.
+# machine's session (its display, bus or build settings) leaks in. The shell
+# waits for it rather than running it in the foreground, so that a signal
+# reaches the traps at once, and clean_up ends the command.
 in_root() {
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        DEBIAN_FRONTEND=noninteractive "$@"
+        DEBIAN_FRONTEND=noninteractive "$@" &
+    wait $!
 }
 
 # A mirror frozen at a date serves Release files past their Valid-Until date;
