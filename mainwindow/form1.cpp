@@ -48,14 +48,20 @@ QAccessibleInterface *frameForMainWindow(const QString &className, QObject *obje
     return nullptr;
 }
 
-void describeForScreenReaders(TForm1 &form)
+// Must run before the window's first accessible object is made: Qt keeps
+// that object for the window's life, and newer Qt (6.8) makes it as soon as
+// the window's title is set.
+void presentMainWindowsAsFrames()
 {
     static const bool installed = [] {
         QAccessible::installFactory(frameForMainWindow);
         return true;
     }();
     Q_UNUSED(installed);
+}
 
+void describeForScreenReaders(TForm1 &form)
+{
     form.btnRead->setAccessibleDescription(QString::fromLatin1(kReadDescription));
     form.btnDisplay->setAccessibleDescription(QString::fromLatin1(kDisplayDescription));
     form.redt1->setAccessibleName(QString::fromLatin1(kViewName));
@@ -69,6 +75,7 @@ TForm1::TForm1(QWidget *parent, FileSystem &dataFileSystem)
 {
     Form1 = this;
 
+    presentMainWindowsAsFrames();
     setWindowTitle(QString::fromLatin1(form1layout::kCaption));
 
     // The client area has the colour of a button face.

@@ -1,33 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and
-# only those that are missing. Needs root (or sudo) when something is missing.
+# Installs the Debian packages that a task needs, and only those that are
+# missing. Needs root (or sudo) when something is missing.
+#
+#   install-deps.sh build   building the program and starting it (scripts/run.sh)
+#   install-deps.sh test    that, and the tests, checks and benchmarks
+#                           (scripts/test.sh); the default
+#
+# Every name here exists unversioned on Debian 12 and 13, and on testing:
+# a versioned one (clang-14) is missing from the next release.
 set -euo pipefail
 
-packages=(
-    # build
+task=${1:-test}
+
+build_packages=(
     build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
     # the icon's PNGs, rendered from its SVG at build time; the compressed manual page
     librsvg2-bin gzip
+    # the program tries the X display with libxcb before Qt starts, and on a
+    # Wayland session compares the outputs' scale (libwayland-client) with the
+    # X server's resolution
+    libxcb1-dev libwayland-dev pkg-config
     # a font for the window (the offscreen platform draws with it too)
     fonts-dejavu-core
+    # Qt's Wayland platform, for a Wayland session without an X display
+    qt6-wayland
+)
+
+test_packages=(
     # the end-to-end tests and the start-up benchmark: a real X server and tools
     xvfb xauth xfonts-base xdotool xclip x11-utils time
     # ...and a file system whose reads never answer, where FUSE is permitted
     fuse3 python3-fuse
-    # ...and the X protocol library they talk to it with (closing windows, watching
-    # for mapping); the program itself tries the X display with it at start
-    libxcb1-dev pkg-config
-    # ...and the Wayland client library: on a Wayland session the program
-    # compares the outputs' scale with the X server's resolution
-    libwayland-dev
     # ...X resources (Xft.dpi) and a window manager for the second end-to-end run
     x11-xserver-utils openbox
     # the screen reader test: Debian's python3 with pyatspi and the accessibility
     # bus (its private session bus comes from dbus-daemon, below)
     python3-pyatspi at-spi2-core
-    # the Wayland runs of the end-to-end tests: Qt's Wayland platform and a
-    # headless compositor
-    qt6-wayland weston
+    # the Wayland runs of the end-to-end tests: a headless compositor
+    weston
     # ...and the scaled Wayland desktops: headless sway and KWin with XWayland;
     # setpriv (util-linux) runs sway, which refuses root, as another user
     sway kwin-wayland xwayland util-linux
@@ -37,13 +47,22 @@ packages=(
     # heaptrack: the error-box soak's leak check
     libbenchmark-dev dbus-daemon heaptrack
     # the reader's fuzzer: clang with libFuzzer and its sanitizers
-    clang-14 libclang-rt-14-dev
+    clang libclang-rt-dev
     # install checks and the Debian package: the desktop entry, the AppStream
     # metainfo, the manual page's rendering, building the source package
     # (debhelper), hardening-check and lintian
     desktop-file-utils dpkg-dev file appstream man-db groff-base devscripts lintian
     debhelper
 )
+
+case $task in
+build) packages=("${build_packages[@]}") ;;
+test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [build|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -3,6 +3,6 @@
 # working directory, where it reads zorvi.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" build
 (cd "$root" && cmake --preset release && cmake --build --preset release -j"$(nproc)")
 exec "$root/build/release/app/zorvi"

@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, then builds
-# again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test once more: the "test" and "sanitize" presets of CMakePresets.json.
+# Builds and runs every test: on this machine the "test" preset (warnings as
+# errors) and the "sanitize" preset (AddressSanitizer and
+# UndefinedBehaviorSanitizer), then the "test" preset inside a Debian 13 root
+# (scripts/test-in-debian.sh), so that both supported releases are proven.
+# Each stage says how long it took.
+#
+#   scripts/test.sh              every stage
+#   scripts/test.sh PRESET...    only these presets, on this machine
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" test
 jobs=$(nproc)
 cd "$root"
+
+stage() {
+    local started=$SECONDS
+    "$@"
+    echo "== stage '$*' passed in $((SECONDS - started)) s"
+}
 
 run_suite() {
     local preset=$1
@@ -15,5 +26,16 @@ run_suite() {
     ctest --preset "$preset" -j"$jobs"
 }
 
-run_suite test
-run_suite sanitize
+if [ $# -gt 0 ]; then
+    for preset in "$@"; do
+        stage run_suite "$preset"
+    done
+    exit 0
+fi
+
+stage run_suite test
+stage run_suite sanitize
+# The other release's root needs root rights (debootstrap, mount, chroot).
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+stage "${sudo[@]}" "$root/scripts/test-in-debian.sh" trixie

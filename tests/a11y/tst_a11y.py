@@ -174,15 +174,17 @@ class ScreenReaderTest(unittest.TestCase):
         return node.getState().contains(pyatspi.STATE_FOCUSED)
 
     def test_1_window_and_controls(self):
-        self.assertEqual(self.frame.getRoleName(), "frame")
-        self.assertEqual([child.getRoleName() for child in self.app], ["frame"],
+        # Roles, not their names: libatspi renames some (2.56 calls a push
+        # button "button").
+        self.assertEqual(self.frame.getRole(), pyatspi.ROLE_FRAME)
+        self.assertEqual([child.getRole() for child in self.app], [pyatspi.ROLE_FRAME],
                          "the main window and no other")
 
         # The buttons and the view, in the order Tab visits them, and nothing
         # else: the view's hidden scroll bars are not there.
-        kinds = [(node.getRoleName(), node.name) for node in self.controls()]
-        self.assertEqual(kinds, [("push button", "Read"), ("text", "Lines"),
-                                 ("push button", "Display")])
+        kinds = [(node.getRole(), node.name) for node in self.controls()]
+        self.assertEqual(kinds, [(pyatspi.ROLE_PUSH_BUTTON, "Read"), (pyatspi.ROLE_TEXT, "Lines"),
+                                 (pyatspi.ROLE_PUSH_BUTTON, "Display")])
         for node in self.controls():
             with self.subTest(control=node.name):
                 self.assertTrue(node.description, "a reader can say what it does")

@@ -45,11 +45,13 @@
 #include <functional>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void report(const char *key, QString value)
 {
-    value.replace(u"\r"_qs, u"\\r"_qs).replace(u"\n"_qs, u"\\n"_qs);
+    value.replace(u"\r"_s, u"\\r"_s).replace(u"\n"_s, u"\\n"_s);
     std::printf("%s=%s\n", key, value.toUtf8().constData());
     std::fflush(stdout);
 }
@@ -60,8 +62,8 @@ void answerBoxes()
     CopyableMessageBox::setTestObserver([](CopyableMessageBox &box) {
         report("box.caption", box.windowTitle());
         report("box.text", box.text());
-        report("box.owner", box.parentWidget() ? box.parentWidget()->windowTitle() : u"none"_qs);
-        report("box.mainWindowVisible", Form1 && Form1->isVisible() ? u"yes"_qs : u"no"_qs);
+        report("box.owner", box.parentWidget() ? box.parentWidget()->windowTitle() : u"none"_s);
+        report("box.mainWindowVisible", Form1 && Form1->isVisible() ? u"yes"_s : u"no"_s);
         return CopyableMessageBox::TestAnswer::Ok;
     });
 }
@@ -93,17 +95,17 @@ std::unique_ptr<QWidget> mainWindowThen(std::function<void(TForm1 &)> action)
 void reportWindow(QWidget &window)
 {
     const auto rect = [](const QRect &r) {
-        return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     report("window.title", window.windowTitle());
     report("window.frame", rect(window.frameGeometry()));
     report("window.client", rect(window.geometry()));
     QStringList iconSizes;
     for (const QSize &size : window.windowIcon().availableSizes())
-        iconSizes << u"%1x%2"_qs.arg(size.width()).arg(size.height());
+        iconSizes << u"%1x%2"_s.arg(size.width()).arg(size.height());
     report("window.iconSizes", iconSizes.join(u' '));
     report("window.layoutDirection",
-           window.layoutDirection() == Qt::LeftToRight ? u"ltr"_qs : u"rtl"_qs);
+           window.layoutDirection() == Qt::LeftToRight ? u"ltr"_s : u"rtl"_s);
     report("app.name", QCoreApplication::applicationName());
 }
 
@@ -122,7 +124,7 @@ protected:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (box && box->windowHandle() == window) {
                 report("box.caption", box->windowTitle());
-                report("ready", u"box"_qs);
+                report("ready", u"box"_s);
                 qApp->removeEventFilter(this);
             }
         }
@@ -208,7 +210,7 @@ std::unique_ptr<QWidget> createFailsThenRun()
 {
     answerBoxes();
     return mainWindowThen<FailingCreateForm>([](TForm1 &window) {
-        report("window.shown", u"yes"_qs);
+        report("window.shown", u"yes"_s);
         window.close();
     });
 }
@@ -217,7 +219,7 @@ std::unique_ptr<QWidget> runAndWait()
 {
     return mainWindowThen([](TForm1 &window) {
         reportWindow(window);
-        report("ready", u"window"_qs);
+        report("ready", u"window"_s);
     });
 }
 
@@ -233,7 +235,7 @@ std::unique_ptr<QWidget> runWithBoxOpen()
 std::unique_ptr<QWidget> createFailsWithBoxOpen()
 {
     reportOpenBox();
-    return mainWindowThen<FailingCreateForm>([](TForm1 &) { report("window.shown", u"yes"_qs); });
+    return mainWindowThen<FailingCreateForm>([](TForm1 &) { report("window.shown", u"yes"_s); });
 }
 
 std::unique_ptr<QWidget> readFromAHungFileSystem()
@@ -250,7 +252,7 @@ std::unique_ptr<QWidget> readFromAHungFileSystem()
             if (!fileSystem->readEntered)
                 return;
             poll->stop();
-            report("ready", u"read"_qs);
+            report("ready", u"read"_s);
         });
         poll->start(5);
         window->btnRead->click();
@@ -266,7 +268,7 @@ std::unique_ptr<QWidget> readFromASlowFileSystem()
     TForm1 *window = form.get();
     whenShown(window, [window] {
         reportWindow(*window);
-        report("ready", u"window"_qs);
+        report("ready", u"window"_s);
     });
     return form;
 }

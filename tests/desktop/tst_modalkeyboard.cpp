@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 class TestModalKeyboard : public QObject {
     Q_OBJECT
 
@@ -27,7 +29,7 @@ void TestModalKeyboard::clickedWindowGivesTheKeyboardBack()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    QMessageBox box(QMessageBox::Critical, u"zorvi"_qs, u"File not found."_qs, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, u"zorvi"_s, u"File not found."_s, QMessageBox::Ok,
                     &window);
     bool keyboardCameBack = false;
     QTimer::singleShot(0, &box, [&] {

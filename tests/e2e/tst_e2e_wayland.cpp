@@ -13,6 +13,7 @@
 #include <QThread>
 
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -48,7 +49,9 @@ private slots:
 
 private:
     QProcessEnvironment waylandOnly() const;
-    QList<ShownWindow> shownWindows();
+    QString sceneGraph() const;
+    static QList<ShownWindow> windowsIn(const QString &scene);
+    QList<ShownWindow> shownWindows() const { return windowsIn(sceneGraph()); }
     std::optional<ShownWindow> waitForShownWindow(const QString &title, const QString &program);
 
     QTemporaryDir runtimeDir_;
@@ -79,19 +82,25 @@ void TestWayland::initTestCase()
         environment);
     QVERIFY2(weston_->started(), "weston did not start");
 
-    // Ready once its desktop shell is up: the shell's background shows in
-    // the scene.
+    // Up once its desktop shell is: the shell's background shows in the
+    // scene.
     const QDeadlineTimer deadline(kTimeoutMs);
-    bool ready = false;
-    while (!ready && !deadline.hasExpired() && weston_->process().state() == QProcess::Running) {
-        for (const ShownWindow &window : shownWindows())
-            ready = ready || window.title == u"background"_s;
-        if (!ready)
-            QThread::msleep(50);
+    QString scene = sceneGraph();
+    while (!scene.contains(u"background"_s) && !deadline.hasExpired()
+           && weston_->process().state() == QProcess::Running) {
+        QThread::msleep(50);
+        scene = sceneGraph();
     }
-    QVERIFY2(ready, qPrintable(u"weston did not come up: "_s
-                               + QString::fromLocal8Bit(
-                                   weston_->process().readAllStandardError().right(2000))));
+    QVERIFY2(scene.contains(u"background"_s),
+             qPrintable(u"weston did not come up: "_s
+                        + QString::fromLocal8Bit(
+                            weston_->process().readAllStandardError().right(2000))));
+    // A report this test cannot read would hide every window it looks for.
+    const QList<ShownWindow> windows = windowsIn(scene);
+    QVERIFY2(std::any_of(windows.begin(), windows.end(),
+                         [](const ShownWindow &window) { return window.title == u"background"_s; }),
+             qPrintable(u"weston is up, but its scene graph has a form this test does not read:\n"_s
+                        + scene.left(3000)));
 }
 
 void TestWayland::cleanupTestCase()
@@ -112,21 +121,27 @@ QProcessEnvironment TestWayland::waylandOnly() const
     return environment;
 }
 
-// The windows in weston's scene, from its scene-graph report: a line such as
+// weston's scene-graph report, or nothing when weston-debug cannot give it.
+QString TestWayland::sceneGraph() const
+{
+    ChildProcess dump(u"weston-debug"_s, {u"scene-graph"_s}, waylandOnly());
+    if (!dump.started() || !dump.process().waitForFinished(kTimeoutMs))
+        return {};
+    return QString::fromUtf8(dump.process().readAllStandardOutput());
+}
+
+// The windows in a scene-graph report: a line such as (weston 12 and 14)
 //   View 1 (role xdg_toplevel, PID 42, surface ID 7, top-level window 'Form1' of zorvi, 0x...):
+// or (weston 16)
+//   View 5-1-1 (role xdg_toplevel, PID 42, 'top-level window 'Form1' of zorvi'):
 // followed by
 //   position: (105, 147) -> (1033, 627)
 // The shell's own surfaces are named "background for output ..." and so on.
-QList<ShownWindow> TestWayland::shownWindows()
+QList<ShownWindow> TestWayland::windowsIn(const QString &scene)
 {
-    QProcessEnvironment environment = waylandOnly();
-    ChildProcess dump(u"weston-debug"_s, {u"scene-graph"_s}, environment);
-    if (!dump.started() || !dump.process().waitForFinished(kTimeoutMs))
-        return {};
     static const QRegularExpression view(
-        uR"re(View \d+ \(role [^,]*, PID \d+, surface ID \d+, (?:top-level window '(.*)' of (.*)|(\w+).*), 0x[0-9a-f]+\):\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))re"_s);
+        uR"re(View [\d-]+ \(role [^,]*, PID \d+, (?:surface ID \d+, )?'?(?:top-level window '(.*)' of ([^,'\n]*)|(\w+))[^\n]*\):\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))re"_s);
     QList<ShownWindow> windows;
-    const QString scene = QString::fromUtf8(dump.process().readAllStandardOutput());
     for (const QRegularExpressionMatch &match : view.globalMatch(scene)) {
         const QPoint topLeft(match.captured(4).toInt(), match.captured(5).toInt());
         const QPoint end(match.captured(6).toInt(), match.captured(7).toInt());
@@ -194,11 +209,12 @@ void TestWayland::errorBoxBelongsToTheWindow()
              qPrintable(u"the box is %1 pixels wide: its caption is cut"_s.arg(box->bounds.width())));
 
     // Each client's toplevel windows by their titles, and which window each
-    // one names as its parent.
+    // one names as its parent. Newer weston (14) names the client's process:
+    //   client 0x55c655d927a0 (PID 13881) rq xdg_toplevel@26.set_parent(xdg_toplevel@15)
     static const QRegularExpression titleRequest(
-        uR"re(client (0x[0-9a-f]+) rq xdg_toplevel@(\d+)\.set_title\("(.*)"\))re"_s);
+        uR"re(client (0x[0-9a-f]+)(?: \(PID \d+\))? rq xdg_toplevel@(\d+)\.set_title\("(.*)"\))re"_s);
     static const QRegularExpression parentRequest(
-        uR"re(client (0x[0-9a-f]+) rq xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\))re"_s);
+        uR"re(client (0x[0-9a-f]+)(?: \(PID \d+\))? rq xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\))re"_s);
     const QDeadlineTimer deadline(kTimeoutMs);
     bool boxOverWindow = false;
     QString seen;
