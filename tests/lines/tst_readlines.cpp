@@ -1,5 +1,6 @@
 #include "lines/linebytes.h"
 #include "lines/readlines.h"
+#include "faultyfilesystem.h"
 #include "referencesplit.h"
 
 #include <QDir>
@@ -44,38 +45,21 @@ int openDescriptorCount()
 }
 
 // The real calls, with failures put in on demand.
-class FailingFileSystem final : public FileSystem {
+class FailingFileSystem final : public FaultyFileSystem {
 public:
-    int openErrno = 0;          // fail the open with this errno
-    int openInterruptions = 0;  // so many opens are interrupted (EINTR) first
     int failReadsFrom = 0;      // 1-based number of the first read that fails; 0: none
     std::vector<int> readErrnos; // errnos of the failing reads in turn; the last repeats
-    int interruptReadsEvery = 0; // every so many reads are interrupted (EINTR); 0: none
-    int closeErrno = 0;         // the close releases the descriptor, then fails with this
-    int opens = 0;
-    int reads = 0;
-    int closes = 0;
 
     OpenFile openForReading(const char *path) override
     {
-        ++opens;
-        if (opens <= openInterruptions) {
-            errno = EINTR;
+        if (openFails())
             return {};
-        }
-        if (openErrno != 0) {
-            errno = openErrno;
-            return {};
-        }
         return FileSystem::posix().openForReading(path);
     }
     ssize_t read(int fd, void *buffer, std::size_t size) override
     {
-        ++reads;
-        if (interruptReadsEvery != 0 && reads % interruptReadsEvery == 0) {
-            errno = EINTR;
+        if (readInterrupted())
             return -1;
-        }
         if (failReadsFrom != 0 && reads >= failReadsFrom) {
             const std::size_t failure = std::size_t(reads - failReadsFrom);
             errno = readErrnos.at(std::min(failure, readErrnos.size() - 1));
@@ -83,16 +67,7 @@ public:
         }
         return FileSystem::posix().read(fd, buffer, size);
     }
-    int close(int fd) override
-    {
-        ++closes;
-        const int result = FileSystem::posix().close(fd);
-        if (closeErrno != 0) {
-            errno = closeErrno;
-            return -1;
-        }
-        return result;
-    }
+    int close(int fd) override { return closed(FileSystem::posix().close(fd)); }
 };
 
 // A new file each time: ext4 flushes a file truncated to nothing when it is
