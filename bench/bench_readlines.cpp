@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -426,28 +427,23 @@ int main(int argc, char **argv)
         row("100,000 short lines, five kept", many.floor, many.reader, 1.3, "us");
     }
 
-    // A line that reaches the bound, from a sparse 8 GiB file, in a fresh
-    // process: the floor reads 2^28 bytes into fresh memory.
-    useDataFile(kSparseFile);
-    floorRead(kMaxLineLength);
-    std::vector<Sample> boundHuge, boundRead;
-    for (int i = 0; i < std::max(3, samples / 2); ++i) {
-        boundHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
-        boundRead.push_back(inFreshProcess(readOnce));
+    // Reads that run to the bound, each in a fresh process, while the floor
+    // reads 2^28 bytes into fresh memory: a line that reaches it, from a
+    // sparse 8 GiB file; and 1 GiB of CRs, where every byte counts toward the
+    // bound, so the read ends there too, although the line's text stays empty.
+    const std::pair<const char *, const char *> toTheBound[] = {
+        {kSparseFile, "line reaching 2^28 bytes, sparse 8 GiB file"},
+        {kCarriageReturnsFile, "1 GiB of CRs, to the bound"}};
+    for (const auto &[file, what] : toTheBound) {
+        useDataFile(file);
+        floorRead(kMaxLineLength);
+        std::vector<Sample> boundHuge, boundRead;
+        for (int i = 0; i < std::max(3, samples / 2); ++i) {
+            boundHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
+            boundRead.push_back(inFreshProcess(readOnce));
+        }
+        row(what, secondsOfSamples(boundHuge), secondsOfSamples(boundRead), 1.3);
     }
-    row("line reaching 2^28 bytes, sparse 8 GiB file", secondsOfSamples(boundHuge),
-        secondsOfSamples(boundRead), 1.3);
-
-    // 1 GiB of CRs: every byte counts toward the bound, so the read ends
-    // there too, although the line's text stays empty.
-    useDataFile(kCarriageReturnsFile);
-    floorRead(kMaxLineLength);
-    std::vector<Sample> crsHuge, crsRead;
-    for (int i = 0; i < std::max(3, samples / 2); ++i) {
-        crsHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
-        crsRead.push_back(inFreshProcess(readOnce));
-    }
-    row("1 GiB of CRs, to the bound", secondsOfSamples(crsHuge), secondsOfSamples(crsRead), 1.3);
 
     // Peak resident memory of the first read of the 64 MiB line, over the
     // program at rest.

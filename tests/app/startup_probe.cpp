@@ -81,15 +81,31 @@ void whenShown(QWidget *window, std::function<void()> action)
     poll->start(5);
 }
 
+// Runs action on the main window once it is on the screen.
+std::unique_ptr<QWidget> thenWhenShown(std::unique_ptr<TForm1> form,
+                                       std::function<void(TForm1 &)> action)
+{
+    TForm1 *window = form.get();
+    whenShown(window, [window, action] { action(*window); });
+    return form;
+}
+
 // Makes the main window, of type Form, and runs action on it once it is on
 // the screen.
 template <class Form = TForm1>
 std::unique_ptr<QWidget> mainWindowThen(std::function<void(TForm1 &)> action)
 {
-    std::unique_ptr<Form> form = createForm1<Form>();
-    TForm1 *window = form.get();
-    whenShown(window, [window, action] { action(*window); });
-    return form;
+    return thenWhenShown(createForm1<Form>(), std::move(action));
+}
+
+// Makes the main window, reading through fileSystem, and runs action on it
+// once it is on the screen.
+std::unique_ptr<QWidget> mainWindowReadingThen(FileSystem &fileSystem,
+                                               std::function<void(TForm1 &)> action)
+{
+    auto form = std::make_unique<TForm1>(nullptr, fileSystem);
+    form->runCreateHandler();
+    return thenWhenShown(std::move(form), std::move(action));
 }
 
 void reportWindow(QWidget &window)
@@ -242,11 +258,8 @@ std::unique_ptr<QWidget> readFromAHungFileSystem()
 {
     // Never destroyed: the blocked read runs in it until the process ends.
     static auto *const fileSystem = new NeverAnsweringFileSystem;
-    auto form = std::make_unique<TForm1>(nullptr, *fileSystem);
-    form->runCreateHandler();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
+    return mainWindowReadingThen(*fileSystem, [](TForm1 &window) {
+        reportWindow(window);
         auto *poll = new QTimer(qApp);
         QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
             if (!fileSystem->readEntered)
@@ -255,22 +268,17 @@ std::unique_ptr<QWidget> readFromAHungFileSystem()
             report("ready", u"read"_s);
         });
         poll->start(5);
-        window->btnRead->click();
+        window.btnRead->click();
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> readFromASlowFileSystem()
 {
     static auto *const fileSystem = new SlowFileSystem;
-    auto form = std::make_unique<TForm1>(nullptr, *fileSystem);
-    form->runCreateHandler();
-    TForm1 *window = form.get();
-    whenShown(window, [window] {
-        reportWindow(*window);
+    return mainWindowReadingThen(*fileSystem, [](TForm1 &window) {
+        reportWindow(window);
         report("ready", u"window"_s);
     });
-    return form;
 }
 
 std::unique_ptr<QWidget> failWithBoxOpen()

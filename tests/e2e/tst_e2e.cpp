@@ -136,6 +136,26 @@ bool showsScrollBars(const Pixels &pixels)
     return false;
 }
 
+// A connection to an X display, closed when it goes.
+using DisplayConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+// The X id of a window as xdotool names it; XCB_NONE where it names none.
+xcb_window_t windowId(const QString &window)
+{
+    bool ok = false;
+    const xcb_window_t id = window.toUInt(&ok);
+    return ok ? id : XCB_NONE;
+}
+
+// Waits for the program to end, as what happened to it should make it, and
+// checks its exit code.
+void expectEnd(ChildProcess &program, int exitCode, const char *afterWhat)
+{
+    QVERIFY2(program.finished(), qPrintable(u"the program still runs after "_s
+                                            + QString::fromLatin1(afterWhat)));
+    QVERIFY2(program.endedWith(exitCode), qPrintable(program.howItEnded()));
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -144,6 +164,7 @@ class TestEndToEnd : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
 
     void readDisplayErrorAndClose();
     void scaleSettings_data();
@@ -168,8 +189,10 @@ private:
     Pixels windowPixels(const QString &window);
     QRect drawnReadButton(const QString &window);
     QByteArray waitForStartupMessage(xcb_connection_t *connection);
+    DisplayConnection connectToDisplay();
 
     QTemporaryDir runtimeDir_;
+    std::unique_ptr<QTemporaryDir> folder_; // each test's working folder, empty at its start
     std::unique_ptr<ChildProcess> xvfb_;
     std::unique_ptr<ChildProcess> windowManager_;
     QString display_;
@@ -240,21 +263,25 @@ void TestEndToEnd::cleanupTestCase()
     xvfb_.reset();
 }
 
+void TestEndToEnd::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+}
+
 // Reads a data file with Enter, shows it with a click on "Display", copies the
 // view's text; then a read of a missing file shows the error box; then the
 // window is closed and the program ends with 0.
 void TestEndToEnd::readDisplayErrorAndClose()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString dataFile = folder.filePath(u"zorvi.txt"_s);
+    const QString dataFile = folder_->filePath(u"zorvi.txt"_s);
     {
         QFile file(dataFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("first line\nsecond line\r\nthird line\n");
     }
 
-    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, folder.path());
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, folder_->path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
@@ -349,8 +376,7 @@ void TestEndToEnd::readDisplayErrorAndClose()
     // The program goes on; closing its window ends it with 0.
     QVERIFY(zorvi.process().state() == QProcess::Running);
     QVERIFY(closeAsTheUserDoes(window));
-    QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
-    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+    expectEnd(zorvi, 0, "its window was closed");
 }
 
 // The user's scale settings reach the window as a resolution: its outer
@@ -421,9 +447,8 @@ void TestEndToEnd::scaleSettings()
     for (const QString &setting : settings)
         environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
 
-    QTemporaryDir folder; // without a data file
-    QVERIFY(folder.isValid());
-    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    // The folder without a data file.
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder_->path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
@@ -478,18 +503,15 @@ void TestEndToEnd::scaleSettings()
     QVERIFY2(waitUntilGone(u"zorvi"_s), "Return did not dismiss the error box");
 
     QVERIFY(closeAsTheUserDoes(window));
-    QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
-    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+    expectEnd(zorvi, 0, "its window was closed");
 }
 
 // A main window that cannot be made: the "Application Error" box, whose text
 // the user copies with Ctrl+C, then exit code 1 once it is dismissed.
 void TestEndToEnd::failedStartShowsApplicationError()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     const QString program = QStringLiteral(FAILING_START_EXECUTABLE);
-    ChildProcess failing(program, {}, environment_, folder.path());
+    ChildProcess failing(program, {}, environment_, folder_->path());
     QVERIFY(failing.started());
     const QString box = waitForWindow(u"Application Error"_s);
     QVERIFY2(!box.isEmpty(), qPrintable(u"no Application Error box; the program said: "_s
@@ -512,8 +534,7 @@ void TestEndToEnd::failedStartShowsApplicationError()
     QVERIFY(position < QFileInfo(program).size());
 
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
-    QVERIFY2(failing.finished(), "the program still runs after the box was dismissed");
-    QVERIFY2(failing.endedWith(1), qPrintable(failing.howItEnded()));
+    expectEnd(failing, 1, "the box was dismissed");
 }
 
 // Started from a launcher (DESKTOP_STARTUP_ID set), the program tells the
@@ -523,9 +544,9 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
 {
     // Start-up messages are client messages to the root window, sent to
     // everyone who listens for its property changes.
-    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
-    QVERIFY(!xcb_connection_has_error(connection));
+    const DisplayConnection display = connectToDisplay();
+    QVERIFY(display);
+    xcb_connection_t *connection = display.get();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
@@ -534,9 +555,7 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
     const QString startupId = u"zorvi-e2e-launch_TIME0"_s;
     QProcessEnvironment environment = environment_;
     environment.insert(u"DESKTOP_STARTUP_ID"_s, startupId);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder_->path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
 
     const QByteArray message = waitForStartupMessage(connection);
@@ -559,8 +578,7 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
                      QString::fromLatin1(icon.output.left(200)))));
 
     QVERIFY(closeWindow(window));
-    QVERIFY2(zorvi.finished(), "zorvi still runs after its window was closed");
-    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+    expectEnd(zorvi, 0, "its window was closed");
 }
 
 // A read from a slow file system (the probe's, about two seconds): the window
@@ -568,9 +586,7 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
 // during it runs after it, showing the lines it read.
 void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment_, folder.path());
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment_, folder_->path());
     QVERIFY2(probe.started(), "the probe did not start");
     QVERIFY2(probe.waitForOutputLine("ready="), qPrintable(probe.howItEnded()));
     const QString window = waitForWindow(u"Form1"_s);
@@ -591,8 +607,7 @@ void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
     QCOMPARE(copiedViewLines(window), (QList<QByteArray>{"first", "second", "third"}));
 
     QVERIFY(closeAsTheUserDoes(window));
-    QVERIFY2(probe.finished(), "the program still runs after its window was closed");
-    QVERIFY2(probe.endedWith(0), qPrintable(probe.howItEnded()));
+    expectEnd(probe, 0, "its window was closed");
 }
 
 // A zorvi.txt on a FUSE file system whose reads never answer: the progress
@@ -667,21 +682,16 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
     QVERIFY2(waitUntilGone(u"Form1"_s), "the window stayed after SIGTERM");
     qInfo("SIGTERM to the window gone, two reads hung: %lld ms", terminate.elapsed());
     fileSystem.process().kill(); // its requests then fail, and the kernel lets go
-    QVERIFY2(zorvi.finished(), "zorvi still runs after the file system went away");
-    QVERIFY2(zorvi.endedWith(0), qPrintable(zorvi.howItEnded()));
+    expectEnd(zorvi, 0, "the file system went away");
 }
 
 int TestEndToEnd::pingAnswerMs(const QString &window)
 {
-    bool ok = false;
-    const xcb_window_t id = window.toUInt(&ok);
-    if (!ok)
+    const xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    if (id == XCB_NONE || !display)
         return -1;
-    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
-    if (xcb_connection_has_error(connection))
-        return -1;
-    return x11::pingAnswerMs(connection, id, kTimeoutMs);
+    return x11::pingAnswerMs(display.get(), id, kTimeoutMs);
 }
 
 // Selects the text view's whole text, copies it and returns its lines.
@@ -800,16 +810,22 @@ QByteArray TestEndToEnd::waitForClipboardChange(const QByteArray &before)
     return {};
 }
 
+// A connection to the test's display; none where it fails.
+DisplayConnection TestEndToEnd::connectToDisplay()
+{
+    DisplayConnection connection(xcb_connect(display_.toLatin1().constData(), nullptr),
+                                 &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        connection.reset();
+    return connection;
+}
+
 // Asks the window to close as a window manager's close button does.
 bool TestEndToEnd::closeWindow(const QString &window)
 {
-    bool ok = false;
-    const xcb_window_t id = window.toUInt(&ok);
-    if (!ok)
-        return false;
-    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
-    return !xcb_connection_has_error(connection) && x11::requestClose(connection, id);
+    const xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    return id != XCB_NONE && display && x11::requestClose(display.get(), id);
 }
 
 // The window manager has taken the screen once it names itself on the root
@@ -846,14 +862,11 @@ bool TestEndToEnd::closeAsTheUserDoes(const QString &window)
 // window manager put around it, or the window itself where none did.
 QRect TestEndToEnd::frameGeometry(const QString &window)
 {
-    bool ok = false;
-    xcb_window_t id = window.toUInt(&ok);
-    if (!ok)
+    xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    if (id == XCB_NONE || !display)
         return {};
-    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
-    if (xcb_connection_has_error(connection))
-        return {};
+    xcb_connection_t *connection = display.get();
     for (;;) {
         xcb_query_tree_reply_t *tree =
             xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
@@ -880,14 +893,11 @@ QRect TestEndToEnd::frameGeometry(const QString &window)
 
 Pixels TestEndToEnd::windowPixels(const QString &window)
 {
-    bool ok = false;
-    const xcb_window_t id = window.toUInt(&ok);
-    if (!ok)
+    const xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    if (id == XCB_NONE || !display)
         return {};
-    xcb_connection_t *connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
-    if (xcb_connection_has_error(connection))
-        return {};
+    xcb_connection_t *connection = display.get();
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     if (!geometry)

@@ -7,6 +7,7 @@
 
 #include "lines/linebytes.h"
 #include "lines/readlines.h"
+#include "faultyfilesystem.h"
 #include "referencesplit.h"
 
 #include <algorithm>
@@ -33,38 +34,24 @@ constexpr int kErrnos[] = {EIO, EACCES, EPERM, ENOENT, ENOTDIR, EMFILE, ENFILE,
 // A file held in memory, read in pieces of varying size. Any call may fail:
 // the open and every read from a given byte on with an errno, the close
 // after it closed; and the open and reads are now and then interrupted.
-class MemoryFileSystem final : public FileSystem {
+class MemoryFileSystem final : public FaultyFileSystem {
 public:
     std::string bytes;
     std::uint64_t sizeHint = 0;
     std::uint8_t readPattern = 0;
-    unsigned interruptReadsEvery = 0; // 0: never
-    int openInterruptions = 0;
-    int openErrno = 0;
     std::size_t failReadsFrom = kNever; // reads that start at or past this byte fail
     int readErrno = EIO;
-    int closeErrno = 0;
 
     std::size_t failedAt = kNever; // where a failing read was asked for
     std::size_t offset = 0;
-    unsigned reads = 0;
-    int opens = 0;
-    int closes = 0;
     bool open = false;
 
     OpenFile openForReading(const char *path) override
     {
         if (std::strcmp(path, kDataFileName) != 0)
             std::abort();
-        ++opens;
-        if (opens <= openInterruptions) {
-            errno = EINTR;
+        if (openFails())
             return {};
-        }
-        if (openErrno != 0) {
-            errno = openErrno;
-            return {};
-        }
         open = true;
         offset = 0;
         return {kDescriptor, sizeHint};
@@ -73,11 +60,8 @@ public:
     {
         if (fd != kDescriptor || !open || size == 0)
             std::abort();
-        ++reads;
-        if (interruptReadsEvery != 0 && reads % interruptReadsEvery == 0) {
-            errno = EINTR;
+        if (readInterrupted())
             return -1;
-        }
         if (offset >= failReadsFrom) {
             failedAt = std::min(failedAt, offset);
             errno = readErrno;
@@ -103,12 +87,7 @@ public:
         if (fd != kDescriptor || !open)
             std::abort();
         open = false;
-        ++closes;
-        if (closeErrno != 0) {
-            errno = closeErrno;
-            return -1;
-        }
-        return 0;
+        return closed(0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "lines/linebytes.h"
 #include "lines/readlines.h"
+#include "faultyfilesystem.h"
 #include "referencesplit.h"
 
 #include <QDir>
@@ -44,38 +45,21 @@ int openDescriptorCount()
 }
 
 // The real calls, with failures put in on demand.
-class FailingFileSystem final : public FileSystem {
+class FailingFileSystem final : public FaultyFileSystem {
 public:
-    int openErrno = 0;          // fail the open with this errno
-    int openInterruptions = 0;  // so many opens are interrupted (EINTR) first
     int failReadsFrom = 0;      // 1-based number of the first read that fails; 0: none
     std::vector<int> readErrnos; // errnos of the failing reads in turn; the last repeats
-    int interruptReadsEvery = 0; // every so many reads are interrupted (EINTR); 0: none
-    int closeErrno = 0;         // the close releases the descriptor, then fails with this
-    int opens = 0;
-    int reads = 0;
-    int closes = 0;
 
     OpenFile openForReading(const char *path) override
     {
-        ++opens;
-        if (opens <= openInterruptions) {
-            errno = EINTR;
+        if (openFails())
             return {};
-        }
-        if (openErrno != 0) {
-            errno = openErrno;
-            return {};
-        }
         return FileSystem::posix().openForReading(path);
     }
     ssize_t read(int fd, void *buffer, std::size_t size) override
     {
-        ++reads;
-        if (interruptReadsEvery != 0 && reads % interruptReadsEvery == 0) {
-            errno = EINTR;
+        if (readInterrupted())
             return -1;
-        }
         if (failReadsFrom != 0 && reads >= failReadsFrom) {
             const std::size_t failure = std::size_t(reads - failReadsFrom);
             errno = readErrnos.at(std::min(failure, readErrnos.size() - 1));
@@ -83,16 +67,7 @@ public:
         }
         return FileSystem::posix().read(fd, buffer, size);
     }
-    int close(int fd) override
-    {
-        ++closes;
-        const int result = FileSystem::posix().close(fd);
-        if (closeErrno != 0) {
-            errno = closeErrno;
-            return -1;
-        }
-        return result;
-    }
+    int close(int fd) override { return closed(FileSystem::posix().close(fd)); }
 };
 
 // A new file each time: ext4 flushes a file truncated to nothing when it is
@@ -280,6 +255,20 @@ Lines slotsOf(const arrstr &store)
 
 const Lines kOldSlots{"old1", "old2", "old3", "old4", "old5"};
 
+// Runs a check of reads with each buffer size; none may leave a
+// descriptor open.
+template <typename Check>
+static void atEveryBufferSize(Check check)
+{
+    const int descriptors = openDescriptorCount();
+    for (const std::size_t bufferSize : kBufferSizes) {
+        check(bufferSize);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(openDescriptorCount(), descriptors);
+}
+
 } // namespace
 
 class TestReadLines : public QObject {
@@ -307,6 +296,37 @@ private:
             return {e.message(), 0, e.className()};
         }
         return {};
+    }
+
+    // What a read left: the exception's outcome, the slots, which held
+    // kOldSlots before it, and the count, which held -1.
+    struct Result {
+        Outcome outcome;
+        arrstr store = storeOf(kOldSlots);
+        LineCount count = -1;
+    };
+    Result readOverOldSlots(TextFile &dataFile, std::size_t maxLength = kMaxLineLength)
+    {
+        Result result;
+        result.outcome = read(dataFile, result.store, result.count, maxLength);
+        return result;
+    }
+
+    // What a read should leave: no exception where className is empty.
+    struct Expected {
+        std::string className;
+        std::string message;
+        LineCount count = 0;
+        Lines slotTexts;
+    };
+    // Checks what a read left, and that it closed the file.
+    static void expectRead(const TextFile &dataFile, const Result &result, const Expected &expected)
+    {
+        QCOMPARE(result.outcome.className, expected.className);
+        QCOMPARE(result.outcome.message, expected.message);
+        QCOMPARE(result.count, expected.count);
+        QCOMPARE(slotsOf(result.store), expected.slotTexts);
+        QVERIFY(!dataFile.isOpen());
     }
 
 private slots:
@@ -357,20 +377,14 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(Lines, expected);
         writeDataFile(bytes.toStdString());
+        Lines wanted = expected;
+        for (std::size_t i = expected.size(); i < kOldSlots.size(); ++i)
+            wanted.push_back(kOldSlots[i]);
 
-        for (const std::size_t bufferSize : kBufferSizes) {
+        atEveryBufferSize([&](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
-            arrstr store = storeOf(kOldSlots);
-            LineCount count = -7;
-            const Outcome outcome = read(dataFile, store, count);
-            QVERIFY2(outcome.message.empty(), outcome.message.c_str());
-            QCOMPARE(count, LineCount(expected.size()));
-            Lines wanted = expected;
-            for (std::size_t i = expected.size(); i < kOldSlots.size(); ++i)
-                wanted.push_back(kOldSlots[i]);
-            QCOMPARE(slotsOf(store), wanted);
-            QVERIFY(!dataFile.isOpen());
-        }
+            expectRead(dataFile, readOverOldSlots(dataFile), {"", "", LineCount(expected.size()), wanted});
+        });
     }
 
     // Many random files over the bytes that matter, against the reference
@@ -450,21 +464,13 @@ private slots:
     // is closed, and the read reports why it stopped.
     void stopsAfterFiveLines()
     {
-        const int descriptors = openDescriptorCount();
-        for (const std::size_t bufferSize : kBufferSizes) {
-            writeDataFile("1\n2\n3\n4\n5\n6\n7\n");
+        writeDataFile("1\n2\n3\n4\n5\n6\n7\n");
+        atEveryBufferSize([this](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
-            arrstr store;
-            LineCount count = 0;
-            const Outcome outcome = read(dataFile, store, count);
-            QCOMPARE(outcome.className, std::string("ETooManyLines"));
-            QCOMPARE(outcome.message,
-                     std::string("zorvi.txt has more than 5 lines; only the first 5 were read"));
-            QCOMPARE(count, 5);
-            QCOMPARE(slotsOf(store), (Lines{"1", "2", "3", "4", "5"}));
-            QVERIFY(!dataFile.isOpen());
-        }
-        QCOMPARE(openDescriptorCount(), descriptors);
+            expectRead(dataFile, readOverOldSlots(dataFile),
+                       {"ETooManyLines", "zorvi.txt has more than 5 lines; only the first 5 were read",
+                        5, {"1", "2", "3", "4", "5"}});
+        });
     }
 
     // A line longer than the bound: the text of its first maxLength bytes is
@@ -515,20 +521,12 @@ private slots:
         QFETCH(QString, message);
         writeDataFile(bytes.toStdString());
 
-        const int descriptors = openDescriptorCount();
-        for (const std::size_t bufferSize : kBufferSizes) {
+        const Expected expected{message.isEmpty() ? "" : "ELineTooLong", message.toStdString(),
+                                count, expectedSlots};
+        atEveryBufferSize([&](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
-            arrstr store = storeOf(kOldSlots);
-            LineCount lineCount = -1;
-            const Outcome outcome = read(dataFile, store, lineCount, 4);
-            QCOMPARE(QString::fromStdString(outcome.message), message);
-            if (!message.isEmpty())
-                QCOMPARE(outcome.className, std::string("ELineTooLong"));
-            QCOMPARE(lineCount, LineCount(count));
-            QCOMPARE(slotsOf(store), expectedSlots);
-            QVERIFY(!dataFile.isOpen());
-        }
-        QCOMPARE(openDescriptorCount(), descriptors);
+            expectRead(dataFile, readOverOldSlots(dataFile, 4), expected);
+        });
     }
 
     // The real bound, on a file that is generated, not stored: a line of
@@ -941,24 +939,16 @@ private slots:
         QFETCH(int, closeErrno);
         writeDataFile(kFiveLines);
 
-        const int descriptors = openDescriptorCount();
-        for (const std::size_t bufferSize : kBufferSizes) {
+        atEveryBufferSize([&](std::size_t bufferSize) {
             FailingFileSystem fileSystem;
             fileSystem.openInterruptions = openInterruptions;
             fileSystem.interruptReadsEvery = interruptReadsEvery;
             fileSystem.closeErrno = closeErrno;
             TextFile dataFile(bufferSize, fileSystem);
-            arrstr store = storeOf(kOldSlots);
-            LineCount count = -1;
-            const Outcome outcome = read(dataFile, store, count);
-            QVERIFY2(outcome.message.empty(), outcome.message.c_str());
-            QCOMPARE(count, 5);
-            QCOMPARE(slotsOf(store), kFiveLinesSplit);
+            expectRead(dataFile, readOverOldSlots(dataFile), {"", "", 5, kFiveLinesSplit});
             QCOMPARE(fileSystem.opens, openInterruptions + 1);
             QCOMPARE(fileSystem.closes, 1);
-            QVERIFY(!dataFile.isOpen());
-        }
-        QCOMPARE(openDescriptorCount(), descriptors);
+        });
     }
 
     // Read failures: the line being read is counted and keeps what was read of

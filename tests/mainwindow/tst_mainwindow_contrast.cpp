@@ -1,6 +1,7 @@
 // The main window and the error box under high-contrast desktop palettes: the
 // colours come from the palette, and every text stands out from what is behind
 // it.
+#include "mainwindow/contrastratio.h"
 #include "mainwindow/form1.h"
 #include "tests/support/guitestmain.h"
 #include "tests/support/boxwatch.h"
@@ -15,8 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cmath>
 #include <memory>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -31,24 +32,6 @@ QPalette highContrast(const QColor &background, const QColor &text, const QColor
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, background);
     return palette;
-}
-
-// Relative luminance and contrast ratio as the web's accessibility rules define
-// them; 4.5 is the least ratio they ask of normal text.
-double luminance(const QColor &colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-         + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double lighter = std::max(luminance(a), luminance(b));
-    const double darker = std::min(luminance(a), luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
 }
 
 // What a region of a picture shows: its most common colour, the background,
@@ -75,7 +58,7 @@ Inking inkingOf(const QImage &image, const QRect &region)
     inking.ink = inking.background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         const QColor colour = QColor::fromRgb(it.key());
-        if (contrast(colour, inking.background) > contrast(inking.ink, inking.background))
+        if (contrastRatio(colour, inking.background) > contrastRatio(inking.ink, inking.background))
             inking.ink = colour;
     }
     return inking;
@@ -112,15 +95,20 @@ private slots:
         QTest::newRow("black on white") << highContrast(Qt::white, Qt::black, Qt::blue);
     }
 
+    // The measure of every check here, at values the rules give.
+    void contrastRatioOfKnownPairs()
+    {
+        QCOMPARE(contrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(contrastRatio(Qt::white, Qt::black), 21.0);
+        QCOMPARE(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
+        QCOMPARE(qRound(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white) * 100), 454);
+    }
+
     void windowAndBoxAreReadable()
     {
         QFETCH(QPalette, palette);
-        QApplication::setPalette(palette);
-
-        const std::unique_ptr<TForm1> form = createForm1();
-        form->redt1->Lines().Add("Some text to read");
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const std::unique_ptr<TForm1> form = shownUnder(palette, "Some text to read");
+        QVERIFY(form);
         const QImage window = form->grab().toImage();
 
         // The client area has the colour of a button face, the view that of
@@ -135,7 +123,7 @@ private slots:
                                  static_cast<QWidget *>(form->redt1),
                                  static_cast<QWidget *>(form->btnDisplay)}) {
             const Inking inking = inkingOf(window, insideOf(*control, *form));
-            QVERIFY2(contrast(inking.ink, inking.background) >= 4.5,
+            QVERIFY2(contrastRatio(inking.ink, inking.background) >= 4.5,
                      qPrintable(control->objectName() + u": "_s + inking.ink.name() + u" on "_s
                                 + inking.background.name()));
         }
@@ -146,7 +134,7 @@ private slots:
             QVERIFY(message);
             const Inking inking = inkingOf(shot, insideOf(*message, box).adjusted(-3, -3, 3, 3));
             QCOMPARE(inking.background, palette.color(QPalette::Window));
-            QVERIFY2(contrast(inking.ink, inking.background) >= 4.5,
+            QVERIFY2(contrastRatio(inking.ink, inking.background) >= 4.5,
                      qPrintable(inking.ink.name() + u" on "_s + inking.background.name()));
         });
         QTest::mouseClick(form->btnRead, Qt::LeftButton);
@@ -169,11 +157,8 @@ private slots:
     void focusRingStandsOut()
     {
         QFETCH(QPalette, palette);
-        QApplication::setPalette(palette);
-
-        const std::unique_ptr<TForm1> form = createForm1();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const std::unique_ptr<TForm1> form = shownUnder(palette);
+        QVERIFY(form);
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTRY_VERIFY(form->btnRead->hasFocus());
@@ -185,16 +170,30 @@ private slots:
         const QColor ring = window.pixelColor(x, button.top());
         const QColor outside = window.pixelColor(x, button.top() - 2);
         const QColor inside = window.pixelColor(x, button.top() + 3);
-        QVERIFY2(contrast(ring, outside) >= 3.0 && contrast(ring, inside) >= 3.0,
+        QVERIFY2(contrastRatio(ring, outside) >= 3.0 && contrastRatio(ring, inside) >= 3.0,
                  qPrintable(u"ring %1: %2:1 against %3 around it, %4:1 against %5 inside"_s
                                 .arg(ring.name())
-                                .arg(contrast(ring, outside), 0, 'f', 2)
+                                .arg(contrastRatio(ring, outside), 0, 'f', 2)
                                 .arg(outside.name())
-                                .arg(contrast(ring, inside), 0, 'f', 2)
+                                .arg(contrastRatio(ring, inside), 0, 'f', 2)
                                 .arg(inside.name())));
     }
 
 private:
+    // The main window under a palette, with the given text in its view, shown;
+    // null if it never shows.
+    static std::unique_ptr<TForm1> shownUnder(const QPalette &palette, const std::string &text = {})
+    {
+        QApplication::setPalette(palette);
+        std::unique_ptr<TForm1> form = createForm1();
+        if (!text.empty())
+            form->redt1->Lines().Add(text);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            return nullptr;
+        return form;
+    }
+
     // A dark desktop palette: light text on dark grey, the button face a
     // shade lighter than the window.
     static QPalette darkPalette()
