@@ -201,13 +201,10 @@ private:
 
 void TestEndToEnd::initTestCase()
 {
-    for (const char *needed : {"Xvfb", "xdotool", "xclip", "xprop", "xrdb"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(needed)).isEmpty(),
-                 qPrintable(u"%1 is not installed (scripts/install-deps.sh installs it)"_s
-                                .arg(QString::fromLatin1(needed))));
+    const QString missing = missingProgram({"Xvfb", "xdotool", "xclip", "xprop", "xrdb"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(runtimeDir_.isValid());
-    QVERIFY(QFile::setPermissions(runtimeDir_.path(), QFile::ReadOwner | QFile::WriteOwner
-                                                          | QFile::ExeOwner));
+    QVERIFY(makeOwnerOnly(runtimeDir_.path()));
 
     // Xvfb picks a free display itself and writes its number once it accepts
     // connections. It keeps the resources that xrdb loads after their client

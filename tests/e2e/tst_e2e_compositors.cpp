@@ -120,8 +120,7 @@ void TestCompositors::scaledSession()
 
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
-    QVERIFY(QFile::setPermissions(runtimeDir_->path(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(makeOwnerOnly(runtimeDir_->path()));
     const auto stop = qScopeGuard([this] {
         compositor_.reset();
         runtimeDir_.reset();

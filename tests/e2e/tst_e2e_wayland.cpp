@@ -61,13 +61,10 @@ private:
 
 void TestWayland::initTestCase()
 {
-    for (const char *needed : {"weston", "weston-debug", "Xvfb", "xdotool"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(needed)).isEmpty(),
-                 qPrintable(u"%1 is not installed (scripts/install-deps.sh installs it)"_s
-                                .arg(QString::fromLatin1(needed))));
+    const QString missing = missingProgram({"weston", "weston-debug", "Xvfb", "xdotool"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(runtimeDir_.isValid());
-    QVERIFY(QFile::setPermissions(runtimeDir_.path(), QFile::ReadOwner | QFile::WriteOwner
-                                                          | QFile::ExeOwner));
+    QVERIFY(makeOwnerOnly(runtimeDir_.path()));
 
     // A socket name of its own, so that no session of the machine is touched.
     socketName_ = u"zorvi-test-%1"_s.arg(QCoreApplication::applicationPid());

@@ -2,16 +2,36 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <initializer_list>
 #include <optional>
+
+// Why an end-to-end test cannot run: the first of programs that is not
+// installed, named with the script that installs it; empty when all are.
+inline QString missingProgram(std::initializer_list<const char *> programs)
+{
+    for (const char *program : programs)
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)")
+                .arg(QString::fromLatin1(program));
+    return {};
+}
+
+// Makes path a runtime folder as a session's must be: its owner's alone.
+inline bool makeOwnerOnly(const QString &path)
+{
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 // A program an end-to-end test starts, which dies with the test: ended when
 // the test ends it, when its owner goes out of scope (a failed check returns
