@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/applicationname.h"
 
 namespace applicationname {

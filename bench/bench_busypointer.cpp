@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What waiting for the read costs a click on "Read" with a five-line
 // zorvi.txt: the read alone, the read on a worker thread with the GUI thread
 // waiting for it (the window's path, whose busy pointer only shows after a

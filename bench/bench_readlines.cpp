@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader against the physical floor of each of its goals, side by side
 // in one run (samples interleaved; medians, and the ratio of the fastest
 // samples, which a busy machine disturbs least). Each floor is what no reader

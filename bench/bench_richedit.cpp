@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One display of five 80-character lines, against its floor: a bare QTextEdit
 // of the same size in the same process doing the same five appends at the end
 // (one edit each) and one scroll to the new end; what either leaves queued

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory over many error boxes: the real main window in a folder without
 // zorvi.txt, "Read" clicked again and again, each "File not found." box
 // closed with Enter as a user would, once it is up and has the keyboard.

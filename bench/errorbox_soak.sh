@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Memory over 10,000 error boxes on a private Xvfb: the error display's box,
 # then a box made anew for every failure, side by side (bench_errorbox_soak
 # prints resident memory and heap in use before the first box and after

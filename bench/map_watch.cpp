@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // map_watch TITLE PROGRAM [ARGS...]
 //
 // Starts PROGRAM on the X display in $DISPLAY and measures the time from its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for zorvi's start-up: the least Qt program that shows a window
 // like zorvi's, titled "Form1", 928x480 at 232,362, holding two push buttons
 // and a text edit at the same places. startup.sh times both the same way.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up of zorvi against a minimal Qt window with the same three widgets:
 # time from starting the program to the mapping of its window "Form1", and the
 # program's peak resident memory, under a private Xvfb. The two programs take

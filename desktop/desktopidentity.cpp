@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/desktopidentity.h"
 
 #include "desktop/icon/windowicon.h"

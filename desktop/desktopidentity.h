@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How the desktop tells the program's windows apart: the icon they carry and

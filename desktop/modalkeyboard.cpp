@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/modalkeyboard.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/terminationsignals.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/waylandtitlebar.h"
 
 #include <QEvent>

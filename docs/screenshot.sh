@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshot: zorvi on a private Xvfb at 96 dpi, a data file
 # read with "Read" and shown with "Display", the screen grabbed and cut to the
 # window. Usage: docs/screenshot.sh BUILD_DIR [OUTPUT.png]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errors/copyablemessagebox.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errors/exceptiondescription.h"
 
 #include "lines/exceptions.h"

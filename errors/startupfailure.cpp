@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errors/startupfailure.h"
 
 #include "errors/copyablemessagebox.h"

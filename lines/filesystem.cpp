@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lines/filesystem.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lines/textfile.h"
 
 #include "lines/linebytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lineview/richedit.h"
 
 #include "lines/exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lineview/showlines.h"
 
 // lineCount comes by value: it is taken once, before the first append.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/contrastratio.h"
 
 #include <QColor>

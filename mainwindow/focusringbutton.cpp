@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/focusringbutton.h"
 
 #include "mainwindow/contrastratio.h"

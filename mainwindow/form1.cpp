@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/form1.h"
 
 #include "mainwindow/form1layout.h"

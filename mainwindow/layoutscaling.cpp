@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/layoutscaling.h"
 
 #include "mainwindow/form1layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/readjob.h"
 
 #include "lines/readlines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/readwait.h"
 
 #include "mainwindow/busypointer.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into a staging folder and checks what a desktop and a
 # distribution need: a valid desktop entry and AppStream metainfo naming each
 # other, the executable with its --help and --version, the icons, the manual

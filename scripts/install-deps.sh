@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a task needs, and only those that are
 # missing. Needs root (or sudo) when something is missing.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program (the "release" preset) and starts it in the current
 # working directory, where it reads zorvi.txt.
 set -euo pipefail

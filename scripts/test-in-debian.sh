@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and tests the project inside a root of another Debian release, as a
 # new user of that release would: its compiler and Qt, installed by the
 # project's own script.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test: on this machine the "test" preset (warnings as
 # errors) and the "sanitize" preset (AddressSanitizer and
 # UndefinedBehaviorSanitizer), then the "test" preset inside a Debian 13 root

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build tool: turns PNG images into C++ arrays of ARGB32 pixels (not
 // premultiplied, as the X server takes a window icon), so that the program
 // makes its window icon from pixels compiled in, without decoding an image

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/icon/windowicon.h"
 
 #include "desktop/icon/windowiconpixels.h"

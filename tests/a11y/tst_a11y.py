@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """zorvi as a screen reader meets it: the real executable on a private Xvfb,
 its accessible tree read over AT-SPI with pyatspi, keys sent with xdotool.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts through the program's start-up code with a main window chosen by
 // the first argument, drives it as a user would and prints what it saw as
 // key=value lines (CR and LF written as \r and \n), for tst_app_startup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --help and --version: answered on standard output before any window or
 // display, every other argument ignored; and the real executable answering
 // without a display.

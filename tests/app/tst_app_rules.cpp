@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application shell's text rules: the application's name, the error box's
 // period rule and the start-up failure box's text.
 #include "errors/errordisplay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real start-up code, run in a program of its own: the title from the
 // executable's name, the window's outer bounds with a frame, the exit codes,
 // the box for a start-up failure, the end by a signal and a display that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of window system before Qt starts, over made-up surroundings:
 // which variables are set, which displays open, which platform plugins are
 // installed, the X server's resolution and the Wayland outputs' scales.

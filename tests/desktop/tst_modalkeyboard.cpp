@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A click on the main window while a modal box is open gives the keyboard
 // back to the box, so that Enter still closes it. The offscreen platform
 // activates a window it is asked to, as a Wayland compositor activates the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window icon: several sizes, each drawn for its size, made without Qt
 // loading an image-format plugin to guess what the images are.
 #include "desktop/icon/windowicon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvi's start-up with a main window that cannot be made, as when its stored
 // layout is missing: the "Application Error" box, then exit code 1.
 #include "app/startup.h"

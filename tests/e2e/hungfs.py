@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A file system with one file, zorvi.txt, whose reads never answer.
 
 Its size and every other request are answered at once; only read() hangs,

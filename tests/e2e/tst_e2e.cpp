@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real zorvi executable on a real X server (a private Xvfb), driven from
 // outside as a user would: keys and clicks through xdotool, and what the
 // program shows read back through the clipboard with xclip and from the

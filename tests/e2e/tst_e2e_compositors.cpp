@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real zorvi on scaled Wayland desktops: a headless sway and a headless
 // KWin, each of its own, with their output at scale 2 and XWayland at hand.
 // Each row checks the platform the program chose, the window's size in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real zorvi in a Wayland session: a headless weston of the test's own,
 // which also reports, through its debug interface, the windows it shows
 // (their titles and outer bounds) and the protocol its clients speak.

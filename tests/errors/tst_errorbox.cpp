@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box as failures reach it: from a click handler or from any event
 // handler, shown again for every failure, and the program going on after it.
 #include "errors/errordisplay.h"

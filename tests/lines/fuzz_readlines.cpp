@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: ReadLines over an in-memory file, against the reference
 // walk of the reader's steps. The first bytes of an input choose how the file
 // is read: the buffer's size (from a byte to past the default), the bound on

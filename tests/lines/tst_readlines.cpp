@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lines/linebytes.h"
 #include "lines/readlines.h"
 #include "faultyfilesystem.h"

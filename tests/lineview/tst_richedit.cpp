@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lines/exceptions.h"
 #include "lineview/richedit.h"
 #include "viewtesting.h"

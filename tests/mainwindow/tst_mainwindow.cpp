@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window at 96 dots per inch: its layout, keys, scrolling and the
 // errors of its handlers as the user meets them.
 #include "errors/errordisplay.h"

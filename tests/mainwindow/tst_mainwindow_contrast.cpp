@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window and the error box under high-contrast desktop palettes: the
 // colours come from the palette, and every text stands out from what is behind
 // it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on a scaled desktop and with a font resolution of the
 // user's own. One program, run once for each environment (see
 // CMakeLists.txt): the desktop's scale (QT_SCALE_FACTOR,

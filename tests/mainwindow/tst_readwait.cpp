@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A click on "Read" while the file system is slow or hung: the window keeps
 // painting and answering, input waits for the read, the busy pointer and the
 // progress box come only after their delays, and Cancel gives the window back

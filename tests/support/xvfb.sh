@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A private X server for scripts: source this file, then
 #
 #   start_xvfb DIR [XVFB_OPTIONS...]
