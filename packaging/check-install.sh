@@ -215,7 +215,11 @@ dbgsym=$first/zorvi-dbgsym_${version}_$arch.deb
 # Every remark at every level, pedantic and informational ones too, on the
 # source package and both binary packages fails the check. (Run as root, as
 # on a build machine, lintian would only add a warning about that.)
+# The package declares the policy of the oldest release it supports (Debian
+# 12's 4.6.2); a newer release's lintian knows a newer policy and says so,
+# which is no fault of the package.
 lintian --allow-root --fail-on error,warning,info,pedantic -I -E --pedantic \
+    --suppress-tags out-of-date-standards-version \
     "$first/zorvi_${version}_$arch.changes" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the packages"; }
 [ ! -s "$work/lintian.log" ] || { cat "$work/lintian.log" >&2; fail "lintian has remarks on the packages"; }

@@ -82,7 +82,8 @@ private:
         seen.text = box.text();
         seen.textFormat = box.textFormat();
         seen.icon = box.icon();
-        seen.iconSize = box.iconPixmap().size();
+        // In logical pixels: from Qt 6.8 on the pixmap carries the screen's scale.
+        seen.iconSize = box.iconPixmap().deviceIndependentSize().toSize();
         for (QAbstractButton *button : box.buttons())
             seen.buttons << button->text().remove(u'&');
         QAbstractButton *ok = box.button(QMessageBox::Ok);
