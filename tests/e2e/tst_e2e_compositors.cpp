@@ -53,18 +53,33 @@ struct WaylandWindow {
     bool shown = false;     // an xdg_toplevel titled "Form1"
     QSize geometry;         // its last window geometry, logical pixels
     QSize buffer;           // its last buffer, device pixels
-    int bufferScale = 1;
+    int bufferScale = 1;    // set_buffer_scale, for compositors without fractional scaling
+    QSize viewport;         // the logical size a viewport shows the buffer at, if any
+
+    // Device pixels per logical pixel of the shown buffer: a viewport maps
+    // the buffer onto its destination (fractional scaling), else the buffer
+    // scale divides it.
+    double drawnScale() const
+    {
+        if (viewport.isValid() && viewport.width() > 0)
+            return double(buffer.width()) / viewport.width();
+        return bufferScale;
+    }
 };
 
 WaylandWindow mainWindowFromLog(const QString &log)
 {
     WaylandWindow window;
-    static const QRegularExpression title(uR"(xdg_toplevel@\d+\.set_title\("Form1"\))"_s);
+    // libwayland up to 1.22 names objects "interface@id", later ones
+    // "interface#id".
+    static const QRegularExpression title(uR"(xdg_toplevel[@#]\d+\.set_title\("Form1"\))"_s);
     static const QRegularExpression geometry(
-        uR"(-> xdg_surface@\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))"_s);
+        uR"(-> xdg_surface[@#]\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))"_s);
     static const QRegularExpression buffer(
-        uR"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),)"_s);
-    static const QRegularExpression scale(uR"(-> wl_surface@\d+\.set_buffer_scale\((\d+)\))"_s);
+        uR"(-> wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+),)"_s);
+    static const QRegularExpression scale(uR"(-> wl_surface[@#]\d+\.set_buffer_scale\((\d+)\))"_s);
+    static const QRegularExpression viewport(
+        uR"(-> wp_viewport[@#]\d+\.set_destination\((-?\d+), (-?\d+)\))"_s);
     window.shown = title.match(log).hasMatch();
     for (const QRegularExpressionMatch &m : geometry.globalMatch(log))
         window.geometry = QSize(m.captured(1).toInt(), m.captured(2).toInt());
@@ -72,6 +87,8 @@ WaylandWindow mainWindowFromLog(const QString &log)
         window.buffer = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     for (const QRegularExpressionMatch &m : scale.globalMatch(log))
         window.bufferScale = m.captured(1).toInt();
+    for (const QRegularExpressionMatch &m : viewport.globalMatch(log))
+        window.viewport = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     return window;
 }
 
@@ -152,8 +169,8 @@ void TestCompositors::scaledSession()
         QVERIFY2(window.shown, qPrintable(u"zorvi showed no window on Wayland: "_s
                                           + lastLines(log.toLocal8Bit())));
         QCOMPARE(window.geometry, QSize(928, 480));
-        QCOMPARE(window.bufferScale, kScale);
         QCOMPARE(window.buffer, QSize(928 * kScale, 480 * kScale));
+        QCOMPARE(window.drawnScale(), double(kScale));
         if (compositor == u"sway"_s) {
             std::optional<QSize> shown;
             QTRY_VERIFY_WITH_TIMEOUT((shown = swayWindowGeometry()).has_value(), kTimeoutMs);
@@ -230,6 +247,25 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
         return false;
     const QString configFolder = runtimeDir_->filePath(u"config"_s);
     QDir().mkpath(configFolder);
+    {
+        // KWin 6 gives its virtual output the scale of its output settings,
+        // not of --scale (which KWin 5 follows): the settings of the first
+        // start, with the scale of the test's output.
+        QFile outputs(configFolder + u"/kwinoutputconfig.json"_s);
+        if (!outputs.open(QIODevice::WriteOnly))
+            return false;
+        outputs.write(QStringLiteral(
+                          R"([{"name": "outputs", "data": [{"connectorName": "Virtual-0",)"
+                          R"( "mode": {"width": %1, "height": %2, "refreshRate": 60000},)"
+                          R"( "scale": %3}]},)"
+                          R"( {"name": "setups", "data": [{"lidClosed": false, "outputs":)"
+                          R"( [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0},)"
+                          R"( "priority": 0}]}]}])")
+                          .arg(kOutputWidth)
+                          .arg(kOutputHeight)
+                          .arg(kScale)
+                          .toUtf8());
+    }
     if (x11AtOutputScale) {
         // What the desktop's scale setting writes when X11 programs are to
         // scale themselves.
