@@ -19,7 +19,7 @@ int pingAnswerMs(xcb_connection_t *connection, xcb_window_t window, int timeoutM
     if (protocols == XCB_ATOM_NONE || ping == XCB_ATOM_NONE)
         return -1;
     // The answer goes to the root window, to whoever listens there for
-    // structure changes (Qt) or changes of its children (the specification).
+    // structure changes (Qt) or changes of its children (as the EWMH standard says).
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
 
