@@ -23,7 +23,7 @@ namespace {
 
 void readLines(benchmark::State &state)
 {
-    TextFile file;
+    lines::TextFile file;
     arrstr lines;
     LineCount count = 0;
     for (auto _ : state)
@@ -35,7 +35,7 @@ void readLinesOnAWorker(benchmark::State &state)
     arrstr lines;
     LineCount count = 0;
     for (auto _ : state) {
-        ReadJob job(lines, FileSystem::posix());
+        ReadJob job(lines, lines::FileSystem::posix());
         if (ReadWait(job, Form1).run() != ReadWait::Outcome::Ended)
             state.SkipWithError("the read did not end");
         job.takeResult(lines, count);

@@ -159,7 +159,7 @@ std::size_t floorRead(std::size_t count, char *memory = nullptr, bool hugePages 
 
 // One read of zorvi.txt by the reader, into store; the failures that end a
 // read short on purpose (a sixth line, a line past the bound) are expected.
-void readInto(TextFile &dataFile, arrstr &store, LineCount &count)
+void readInto(lines::TextFile &dataFile, arrstr &store, LineCount &count)
 {
     try {
         ReadLines(dataFile, store, count);
@@ -171,7 +171,7 @@ void readInto(TextFile &dataFile, arrstr &store, LineCount &count)
 
 void readOnce()
 {
-    TextFile dataFile;
+    lines::TextFile dataFile;
     arrstr store;
     LineCount count = 0;
     readInto(dataFile, store, count);
@@ -387,7 +387,7 @@ int main(int argc, char **argv)
 
     // A later read of it, into the store and memory used before.
     {
-        TextFile dataFile;
+        lines::TextFile dataFile;
         arrstr store;
         LineCount count = 0;
         std::vector<char> touched(kLongLine + 2, 1);
@@ -400,7 +400,7 @@ int main(int argc, char **argv)
     useDataFile(kSmallFile);
     std::vector<long> smallCalls, smallFloorCalls;
     {
-        TextFile dataFile;
+        lines::TextFile dataFile;
         arrstr store;
         LineCount count = 0;
         char memory[128];
@@ -419,7 +419,7 @@ int main(int argc, char **argv)
         std::size_t sixLines = 0;
         for (int line = 0; line < 6; ++line)
             sixLines = text.find('\n', sixLines) + 1;
-        TextFile dataFile;
+        lines::TextFile dataFile;
         arrstr store;
         LineCount count = 0;
         char memory[128];
@@ -475,7 +475,7 @@ int main(int argc, char **argv)
         const std::string name = "scale-" + std::to_string(size) + ".txt";
         writeFile(name.c_str(), oneLineOf(size));
         useDataFile(name.c_str());
-        TextFile dataFile;
+        lines::TextFile dataFile;
         arrstr store;
         LineCount count = 0;
         std::vector<char> touched(size + 2, 1);

@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     // A box made and destroyed for every failure, shown as the error box is.
     arrstr lines;
     LineCount count = 0;
-    TextFile file;
+    lines::TextFile file;
     auto readIntoNewBox = [&] {
         try {
             ReadLines(file, lines, count);

@@ -101,7 +101,3 @@ private:
 };
 
 } // namespace lines
-
-// The window side names the seam and the file without their namespace.
-using lines::FileSystem;
-using lines::TextFile;

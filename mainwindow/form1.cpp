@@ -71,7 +71,7 @@ void describeForScreenReaders(TForm1 &form)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent, FileSystem &dataFileSystem)
+TForm1::TForm1(QWidget *parent, lines::FileSystem &dataFileSystem)
     : QWidget(parent), dataFileSystem(dataFileSystem)
 {
     Form1 = this;

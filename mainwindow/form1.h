@@ -23,7 +23,7 @@ public:
     // The data file is read through dataFileSystem, which must outlive
     // every read (a read that the user gave up may still run in it).
     explicit TForm1(QWidget *parent = nullptr,
-                    FileSystem &dataFileSystem = FileSystem::posix());
+                    lines::FileSystem &dataFileSystem = lines::FileSystem::posix());
     ~TForm1() override;
 
     QPushButton *btnRead = nullptr;
@@ -42,7 +42,7 @@ public:
 private:
     // Each read opens the data file afresh on a thread of its own, which
     // holds the file while the read runs (see ReadJob).
-    FileSystem &dataFileSystem;
+    lines::FileSystem &dataFileSystem;
     LineCount lineCount = 0;
     arrstr lineArr;
 

@@ -22,9 +22,9 @@ std::atomic<int> runningWorkers{0};
 // bytes for the progress box, hand finished lines over before each read, and
 // once the read is given up, end it at the next call (ECANCELED), closing what
 // was opened meanwhile.
-class ReadJob::WorkerFileSystem final : public FileSystem {
+class ReadJob::WorkerFileSystem final : public lines::FileSystem {
 public:
-    WorkerFileSystem(State &state, FileSystem &system) : state_(state), system_(system) {}
+    WorkerFileSystem(State &state, lines::FileSystem &system) : state_(state), system_(system) {}
 
     OpenFile openForReading(const char *path) override;
     ssize_t read(int fd, void *buffer, std::size_t size) override;
@@ -35,16 +35,16 @@ private:
     void handOverFinishedLines();
 
     State &state_;
-    FileSystem &system_;
+    lines::FileSystem &system_;
     std::uint64_t bytesGiven_ = 0;
     char lastByteGiven_ = 0;
 };
 
 struct ReadJob::State {
-    State(FileSystem &system)
+    State(lines::FileSystem &system)
         : endedDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
           fileSystem(*this, system),
-          file(TextFile::kDefaultBufferSize, fileSystem)
+          file(lines::TextFile::kDefaultBufferSize, fileSystem)
     {
         if (endedDescriptor < 0)
             throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -69,7 +69,7 @@ struct ReadJob::State {
     std::atomic<std::uint64_t> size{0};
 
     WorkerFileSystem fileSystem;
-    TextFile file;
+    lines::TextFile file;
 };
 
 bool ReadJob::WorkerFileSystem::abandoned()
@@ -78,7 +78,7 @@ bool ReadJob::WorkerFileSystem::abandoned()
     return state_.abandoned;
 }
 
-FileSystem::OpenFile ReadJob::WorkerFileSystem::openForReading(const char *path)
+lines::FileSystem::OpenFile ReadJob::WorkerFileSystem::openForReading(const char *path)
 {
     if (abandoned()) {
         errno = ECANCELED;
@@ -138,7 +138,7 @@ void ReadJob::WorkerFileSystem::handOverFinishedLines()
         state_.handedCount = finished;
 }
 
-ReadJob::ReadJob(arrstr &lines, FileSystem &fileSystem)
+ReadJob::ReadJob(arrstr &lines, lines::FileSystem &fileSystem)
     : state_(std::make_shared<State>(fileSystem))
 {
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)

@@ -31,7 +31,7 @@ public:
     // Starts the read of the data file into the slots of lines, through
     // fileSystem, which must outlive the worker (a read that is given up
     // may still be running in it).
-    ReadJob(arrstr &lines, FileSystem &fileSystem);
+    ReadJob(arrstr &lines, lines::FileSystem &fileSystem);
     // Gives the read up if it has not ended yet.
     ~ReadJob();
 

@@ -101,7 +101,7 @@ std::unique_ptr<QWidget> mainWindowThen(std::function<void(TForm1 &)> action)
 
 // Makes the main window, reading through fileSystem, and runs action on it
 // once it is on the screen.
-std::unique_ptr<QWidget> mainWindowReadingThen(FileSystem &fileSystem,
+std::unique_ptr<QWidget> mainWindowReadingThen(lines::FileSystem &fileSystem,
                                                std::function<void(TForm1 &)> action)
 {
     auto form = std::make_unique<TForm1>(nullptr, fileSystem);
@@ -156,7 +156,7 @@ void reportOpenBox()
 
 // A file system that never answers: the data file is a pipe that nobody
 // writes, so read(2) blocks in the kernel for good.
-class NeverAnsweringFileSystem final : public FileSystem {
+class NeverAnsweringFileSystem final : public lines::FileSystem {
 public:
     NeverAnsweringFileSystem()
     {
@@ -180,7 +180,7 @@ private:
 
 // A slow file system: its data file gives a few bytes at a time, each after
 // a pause, and says so when it has given the last one.
-class SlowFileSystem final : public FileSystem {
+class SlowFileSystem final : public lines::FileSystem {
 public:
     OpenFile openForReading(const char *) override
     {

@@ -28,7 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using lines::FileSystem;
 using lines::kDataFileName;
+using lines::TextFile;
 
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)

@@ -16,7 +16,7 @@
 // file system that does not answer. Counts opens and closes, so that a test
 // sees the descriptor closed after a read that was given up. Releases any
 // read still blocked, and waits for it to leave, when it goes.
-class StallingFileSystem final : public FileSystem {
+class StallingFileSystem final : public lines::FileSystem {
 public:
     static constexpr std::size_t kNeverStalls = std::size_t(-1);
 
