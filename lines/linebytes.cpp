@@ -66,6 +66,41 @@ const char *firstLineByteBy16(const char *begin, const char *stop)
     }
     return firstLineByteBy32(begin, stop);
 }
+
+// Entry i is the line byte whose low six bits are i, or a byte whose low six
+// bits are not i, which no byte equals.
+struct alignas(64) LowBitsTable {
+    unsigned char entries[64];
+    const unsigned char *data() const { return entries; }
+};
+constexpr LowBitsTable kLineByteByLowBits = [] {
+    LowBitsTable table {};
+    for (unsigned i = 0; i < 64; ++i)
+        table.entries[i] = static_cast<unsigned char>((i + 1) % 64);
+    for (const char byte : {kLineFeed, kCarriageReturn, kEndOfData})
+        table.entries[static_cast<unsigned char>(byte) % 64] = static_cast<unsigned char>(byte);
+    return table;
+}();
+
+// The three bytes differ in their low six bits (10, 13 and 26), so one
+// table lookup by those bits, compared with the byte itself, finds all
+// three: two instructions for 64 bytes where the compares take three.
+[[gnu::target("avx512bw,avx512vbmi")]] const char *firstLineByteByLookup(const char *begin,
+                                                                       const char *stop)
+{
+    const __m512i table = _mm512_load_si512(kLineByteByLowBits.data());
+    for (; stop - begin >= 64; begin += 64) {
+        const __m512i bytes = _mm512_loadu_si512(begin);
+        // The zero-masked form with every lane kept is the same instruction;
+        // the plain form trips GCC 12's uninitialised-value warning in its
+        // own header.
+        const __m512i looked = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bytes, table);
+        const __mmask64 found = _mm512_cmpeq_epi8_mask(looked, bytes);
+        if (found != 0)
+            return begin + __builtin_ctzll(found);
+    }
+    return firstLineByteBy32(begin, stop);
+}
 #endif
 #endif
 
@@ -85,13 +120,17 @@ const char *firstLineByteByMemchr(const char *begin, const char *stop)
 // so that a long line is scanned at the speed of memory while the read has
 // just brought it into the cache. x86-64 compares 16 bytes at once (SSE2,
 // which every x86-64 processor has), or 32 or 64 where the processor has
-// AVX2 or AVX-512; other processors use the C library's vectorised memchr.
+// AVX2 or AVX-512, with a table lookup where it also has VBMI; other
+// processors use the C library's vectorised memchr.
 const char *firstLineByte(const char *begin, const char *stop)
 {
 #if defined(ZORVI_HAS_WIDE_SCAN)
-    static const LineByteScan scan = __builtin_cpu_supports("avx512bw") ? firstLineByteBy64
-        : __builtin_cpu_supports("avx2")                                ? firstLineByteBy32
-                                                                        : firstLineByteBy16;
+    static const LineByteScan scan =
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")
+        ? firstLineByteByLookup
+        : __builtin_cpu_supports("avx512bw") ? firstLineByteBy64
+        : __builtin_cpu_supports("avx2")     ? firstLineByteBy32
+                                             : firstLineByteBy16;
     return scan(begin, stop);
 #elif defined(__SSE2__)
     return firstLineByteBy16(begin, stop);
@@ -113,6 +152,8 @@ std::vector<LineByteScan> lineByteScansOfThisProcessor()
         scans.push_back(firstLineByteBy32);
     if (__builtin_cpu_supports("avx512bw"))
         scans.push_back(firstLineByteBy64);
+    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
+        scans.push_back(firstLineByteByLookup);
 #endif
     return scans;
 }

@@ -17,8 +17,8 @@ namespace {
 enum class Stop { AtEnd, SixthLine, LineTooLong };
 
 // Reads the lines of an open file into the store; raises a failure of the
-// file at once. A sixth line or a line past the bound is only said: the
-// caller raises it, so that its exception passes through one frame less.
+// file at once. A sixth line or a line past the bound is only said:
+// ReadLines raises it once the file is closed and nothing is left to undo.
 Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
 {
     for (;;) {
@@ -55,16 +55,9 @@ private:
     const LineCount &lineCount_;
 };
 
-} // namespace
-
-std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
-{
-    const std::string bytes = withThousandsSeparators(maxLength);
-    return std::string(kDataFileName) + " line " + std::to_string(line) + " is longer than "
-        + bytes + " bytes; only its first " + bytes + " were read";
-}
-
-void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
+// Reads the file into the store and closes it on every way out. A failure of
+// the file is raised; the stops short of one are returned.
+Stop readAndClose(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
 {
     lineCount = 0;
     const StaleSlotsRelease release(lines, lineCount);
@@ -82,12 +75,33 @@ void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::siz
     if (stop == Stop::AtEnd) {
         dataFile.close();
         dataFile.check();
-        return;
+    } else {
+        dataFile.closeQuietly();
     }
-    dataFile.closeQuietly();
-    if (stop == Stop::SixthLine)
+    return stop;
+}
+
+} // namespace
+
+std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
+{
+    const std::string bytes = withThousandsSeparators(maxLength);
+    return std::string(kDataFileName) + " line " + std::to_string(line) + " is longer than "
+        + bytes + " bytes; only its first " + bytes + " were read";
+}
+
+void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
+{
+    // Raised here, where nothing is left to undo on the way out: an exception
+    // that passes a frame with a cleanup costs more than the read it ends.
+    switch (readAndClose(dataFile, lines, lineCount, maxLength)) {
+    case Stop::AtEnd:
+        return;
+    case Stop::SixthLine:
         throw ETooManyLines(kTooManyLinesMessage);
-    throw ELineTooLong(lineTooLongMessage(lineCount, maxLength));
+    case Stop::LineTooLong:
+        throw ELineTooLong(lineTooLongMessage(lineCount, maxLength));
+    }
 }
 
 } // namespace lines

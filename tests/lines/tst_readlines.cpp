@@ -418,11 +418,14 @@ private slots:
     // Every width of the scan for LF, CR and 0x1A that this processor runs
     // finds the first of them, wherever it stands against the vectors'
     // edges, next to the bytes one above and one below each (0x09, 0x0B,
-    // 0x0C, 0x0E, 0x19, 0x1B) and high bytes.
+    // 0x0C, 0x0E, 0x19, 0x1B), high bytes, and bytes that share their low
+    // six bits ('J', 'M', 'Z', 0x8A, 0x8D, 0xDA), by which one scan looks
+    // them up.
     void everyScanWidthFindsTheFirstLineByte()
     {
         const char special[] = {'\n', '\r', '\x1a'};
-        const char others[] = {'x', '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0', '\x8a'};
+        const char others[] = {'x',    '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0',
+                               '\x8a', 'J',  'M',    'Z',    '\x8d', '\xda'};
         const auto scans = lines::lineByteScansOfThisProcessor();
         QVERIFY(!scans.empty());
         QRandomGenerator random(20261216);
