@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Build tool: turns PNG images into C++ arrays of ARGB32 pixels (not
 // premultiplied, as the X server takes a window icon), so that the program
-// makes its window icon from pixels compiled in, without decoding an image
-// format at start-up. The pixels are kept as runs of one value: an icon is
-// mostly transparent border and flat colour, so the runs take a fifth of the
-// room, and every byte of the program is memory that its start-up maps.
+// makes its window icon from pixels compiled in. Decoding PNGs at start-up
+// would bring in the code and buffers of the PNG decoder, about 0.3 MB.
 // Usage: iconpixels OUTPUT.cpp IMAGE.png...
 #include <QFile>
 #include <QImage>
@@ -16,9 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A run's length is stored in one byte.
-constexpr qsizetype kLongestRun = 255;
 
 void writeArray(QTextStream &out, const QString &declaration, const QStringList &items,
                 int perLine)
@@ -55,21 +50,13 @@ int main(int argc, char **argv)
             return 1;
         }
         const int side = image.width();
-        QStringList lengths;
         QStringList values;
         const auto *pixels = reinterpret_cast<const QRgb *>(image.constBits());
         const qsizetype count = qsizetype(side) * side; // rows of 32-bit pixels have no padding
-        for (qsizetype at = 0; at < count;) {
-            qsizetype length = 1;
-            while (at + length < count && length < kLongestRun && pixels[at + length] == pixels[at])
-                ++length;
-            lengths << QString::number(length);
+        for (qsizetype at = 0; at < count; ++at)
             values << u"0x"_s + QString::number(pixels[at], 16).rightJustified(8, u'0') + u'u';
-            at += length;
-        }
-        writeArray(out, u"const std::uint8_t runLengths%1[]"_s.arg(side), lengths, 16);
-        writeArray(out, u"const std::uint32_t runPixels%1[]"_s.arg(side), values, 6);
-        entries << u"    Image{%1, runLengths%1, runPixels%1},\n"_s.arg(side);
+        writeArray(out, u"const std::uint32_t pixels%1[]"_s.arg(side), values, 6);
+        entries << u"    Image{%1, pixels%1},\n"_s.arg(side);
     }
     out << "const std::array kImages{\n" << entries.join(QString()) << "};\n\n"
         << "} // namespace\n\n"
