@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <utility>
 
 namespace lines {
@@ -72,21 +71,6 @@ std::pair<char *, char *> keepLineText(char *begin, char *stop)
     }
 }
 
-// Asks for 2 MiB pages over the whole 2 MiB blocks of a large slot that is
-// about to be filled: on a virtual machine each page fault is dear, and a
-// 64 MiB line otherwise takes 16,384 of them. Only advice; pages that are
-// never written stay out of memory either way.
-void preferHugePages(char *buffer, std::size_t size)
-{
-    constexpr std::uintptr_t kHugePage = 2u << 20;
-    if (size < 2 * kHugePage)
-        return;
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (address + size) & ~(kHugePage - 1);
-    ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // Gives target room for exactly capacity bytes; target is unchanged when
 // the memory is refused. std::string::reserve may double instead, past the
 // bound on a line.
@@ -94,7 +78,6 @@ void reserveExactly(std::string &target, std::size_t capacity)
 {
     std::string grown;
     grown.reserve(capacity);
-    preferHugePages(grown.data(), grown.capacity());
     grown.append(target);
     target.swap(grown);
 }
