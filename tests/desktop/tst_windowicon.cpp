@@ -90,7 +90,7 @@ void TestWindowIcon::severalSizesEachDrawnForItself()
     }
 }
 
-// The pixels the program unpacks are, to the last one, those rendered from
+// The pixels the program carries are, to the last one, those rendered from
 // the icon's drawing at that size.
 void TestWindowIcon::pixelsAreTheRenderedImages_data()
 {
@@ -107,16 +107,16 @@ void TestWindowIcon::pixelsAreTheRenderedImages()
     const QImage rendered = reader.read().convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(!rendered.isNull(), qPrintable(reader.errorString()));
 
-    const QImage unpacked = windowicon::icon()
+    const QImage carried = windowicon::icon()
                                 .pixmap(QSize(side, side))
                                 .toImage()
                                 .convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(unpacked.size(), rendered.size());
+    QCOMPARE(carried.size(), rendered.size());
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            if (unpacked.pixel(x, y) != rendered.pixel(x, y))
+            if (carried.pixel(x, y) != rendered.pixel(x, y))
                 QFAIL(qPrintable(u"pixel %1,%2 is %3, rendered %4"_s.arg(x).arg(y)
-                                     .arg(QString::number(unpacked.pixel(x, y), 16),
+                                     .arg(QString::number(carried.pixel(x, y), 16),
                                           QString::number(rendered.pixel(x, y), 16))));
 }
 
