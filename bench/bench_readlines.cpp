@@ -30,7 +30,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,6 +47,7 @@ constexpr int kShortLines = 100000;
 constexpr const char *kLongFile = "long.txt";
 constexpr const char *kSmallFile = "small.txt";
 constexpr const char *kManyFile = "many.txt";
+constexpr const char *kManyEndedFile = "many-ended.txt";
 constexpr const char *kSparseFile = "sparse.txt";
 constexpr const char *kCarriageReturnsFile = "crs.txt";
 constexpr std::size_t kCarriageReturnsSize = std::size_t(1) << 30;
@@ -125,21 +125,9 @@ void useDataFile(const char *name)
     std::filesystem::create_symlink(name, kDataFileName);
 }
 
-// The huge-page advice the reader gives a slot of 4 MiB or more, for the
-// floors that are to stand on the same kind of memory.
-void adviseHugePages(char *memory, std::size_t size)
-{
-    constexpr std::uintptr_t kHuge = 2u << 20;
-    const auto address = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t begin = (address + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (address + size) & ~(kHuge - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // The floor: stat, open, fstat, one read() of count bytes (the whole file
 // when 0) into memory, close. memory null: fresh memory of that size.
-std::size_t floorRead(std::size_t count, char *memory = nullptr, bool hugePages = false)
+std::size_t floorRead(std::size_t count, char *memory = nullptr)
 {
     struct stat info {};
     ::stat(kDataFileName, &info);
@@ -147,8 +135,6 @@ std::size_t floorRead(std::size_t count, char *memory = nullptr, bool hugePages 
     ::fstat(fd, &info);
     const std::size_t size = count != 0 ? count : std::size_t(info.st_size);
     char *const target = memory ? memory : static_cast<char *>(std::malloc(size + 1));
-    if (!memory && hugePages)
-        adviseHugePages(target, size);
     const ssize_t got = ::read(fd, target, size);
     ::close(fd);
     benchmark::DoNotOptimize(target[got > 0 ? got - 1 : 0]);
@@ -370,20 +356,16 @@ int main(int argc, char **argv)
                 "read() of the bytes needed + close\n\n", samples);
     std::printf("%-44s %11s %11s %8s\n", "", "floor", "ReadLines", "ratio");
 
-    // One 64 MiB line, first read in a fresh process. Two floors: memory as
-    // malloc gives it, and memory with the huge-page advice the reader gives.
+    // One 64 MiB line, first read in a fresh process, into memory as malloc
+    // gives it.
     useDataFile(kLongFile);
     floorRead(0);
-    std::vector<Sample> firstPlain, firstHuge, firstRead;
+    std::vector<Sample> firstFloor, firstRead;
     for (int i = 0; i < samples; ++i) {
-        firstPlain.push_back(inFreshProcess([] { floorRead(0); }));
-        firstHuge.push_back(inFreshProcess([] { floorRead(0, nullptr, true); }));
+        firstFloor.push_back(inFreshProcess([] { floorRead(0); }));
         firstRead.push_back(inFreshProcess(readOnce));
     }
-    row("64 MiB line, first read (floor: huge pages)", secondsOfSamples(firstHuge),
-        secondsOfSamples(firstRead), 1.3);
-    row("64 MiB line, first read (floor: plain pages)", secondsOfSamples(firstPlain),
-        secondsOfSamples(firstRead), 1.3);
+    row("64 MiB line, first read", secondsOfSamples(firstFloor), secondsOfSamples(firstRead), 1.3);
 
     // A later read of it, into the store and memory used before.
     {
@@ -416,9 +398,10 @@ int main(int argc, char **argv)
     useDataFile(kManyFile);
     {
         const std::string text = shortLines();
-        std::size_t sixLines = 0;
-        for (int line = 0; line < 6; ++line)
-            sixLines = text.find('\n', sixLines) + 1;
+        std::size_t fiveLines = 0;
+        for (int line = 0; line < 5; ++line)
+            fiveLines = text.find('\n', fiveLines) + 1;
+        const std::size_t sixLines = text.find('\n', fiveLines) + 1;
         lines::TextFile dataFile;
         arrstr store;
         LineCount count = 0;
@@ -426,6 +409,19 @@ int main(int argc, char **argv)
         const Pair many = interleaved(3 * samples, 20000, [&] { floorRead(sixLines, memory); },
                                       [&] { readInto(dataFile, store, count); });
         row("100,000 short lines, five kept", many.floor, many.reader, 1.3, "us");
+
+        // The same read less the raising of "more than 5 lines", which the
+        // floor does not pay: line 6 starts with a 0x1A, the end of the data,
+        // so the reader reads the same bytes and stops with five lines and
+        // no failure.
+        std::string ended = text;
+        ended[fiveLines] = '\x1a';
+        writeFile(kManyEndedFile, ended);
+        useDataFile(kManyEndedFile);
+        const Pair read = interleaved(3 * samples, 20000, [&] { floorRead(sixLines, memory); },
+                                      [&] { readInto(dataFile, store, count); });
+        row("  the same less raising \"more than 5 lines\"", read.floor, read.reader, 1.3, "us");
+        std::printf("  raising it: %.2f us\n", (median(many.reader) - median(read.reader)) * 1e6);
     }
 
     // Reads that run to the bound, each in a fresh process, while the floor
@@ -438,25 +434,24 @@ int main(int argc, char **argv)
     for (const auto &[file, what] : toTheBound) {
         useDataFile(file);
         floorRead(kMaxLineLength);
-        std::vector<Sample> boundHuge, boundRead;
+        std::vector<Sample> boundFloor, boundRead;
         for (int i = 0; i < std::max(3, samples / 2); ++i) {
-            boundHuge.push_back(inFreshProcess([] { floorRead(kMaxLineLength, nullptr, true); }));
+            boundFloor.push_back(inFreshProcess([] { floorRead(kMaxLineLength); }));
             boundRead.push_back(inFreshProcess(readOnce));
         }
-        row(what, secondsOfSamples(boundHuge), secondsOfSamples(boundRead), 1.3);
+        row(what, secondsOfSamples(boundFloor), secondsOfSamples(boundRead), 1.3);
     }
 
     // Peak resident memory of the first read of the 64 MiB line, over the
     // program at rest.
     const auto growth = [](const Sample &s) { return s.peakKiB - s.restKiB; };
     const double readerGrowth = median(firstRead, growth) / 1024.0;
-    const double floorGrowth = median(firstHuge, growth) / 1024.0;
+    const double floorGrowth = median(firstFloor, growth) / 1024.0;
     std::printf("%-44s %7.2f MiB %7.2f MiB  +%.2f MiB over 64 MiB  goal <= +2 MiB  %s\n",
                 "64 MiB line, peak RSS over the program at rest", floorGrowth, readerGrowth,
                 readerGrowth - 64.0, readerGrowth - 64.0 <= 2.0 ? "met" : "NOT MET");
-    std::printf("  page faults of the first read: floor %.0f (plain pages %.0f), ReadLines %.0f\n",
-                median(firstHuge, [](const Sample &s) { return s.minorFaults; }),
-                median(firstPlain, [](const Sample &s) { return s.minorFaults; }),
+    std::printf("  page faults of the first read: floor %.0f, ReadLines %.0f\n",
+                median(firstFloor, [](const Sample &s) { return s.minorFaults; }),
                 median(firstRead, [](const Sample &s) { return s.minorFaults; }));
 
     std::printf("\nsystem calls of a read of the 97-byte file: %zu (%s); floor %zu (%s)\n",
