@@ -36,6 +36,18 @@ std::string quoted(const std::string &text)
     return '"' + text + '"';
 }
 
+// A failure's sentence, made only on the way out, so made small (cold). That
+// also keeps its words whole in the program file: code made for speed stores
+// a literal in 8-byte pieces, which Debian's spelling check reads as words
+// ("installe").
+[[gnu::cold]] std::string failureSentence(std::string_view before, std::string_view name = {},
+                                          std::string_view after = {})
+{
+    std::string sentence(before);
+    sentence.append(name).append(after);
+    return sentence;
+}
+
 // The entries of a platform setting: "wayland;xcb" lists platforms to try in
 // turn, and each may carry options after a colon ("xcb:nograb").
 std::vector<std::string> platformNames(const std::string &setting)
@@ -73,9 +85,9 @@ public:
     {
         const std::optional<std::string> display = variable("DISPLAY");
         if (!display)
-            return "cannot open an X display: DISPLAY is not set";
+            return failureSentence("cannot open an X display: DISPLAY is not set");
         if (!s_.x11Opens(*display))
-            return "cannot open display " + quoted(*display);
+            return failureSentence("cannot open display ", quoted(*display));
         return {};
     }
 
@@ -88,7 +100,7 @@ public:
             return {};
         const std::string display = variable("WAYLAND_DISPLAY").value_or(kDefaultWaylandDisplay);
         if (!s_.waylandOpens(display))
-            return "cannot open Wayland display " + quoted(display);
+            return failureSentence("cannot open Wayland display ", quoted(display));
         return {};
     }
 
@@ -98,8 +110,8 @@ public:
         if (s_.pluginInstalled(platform))
             return {};
         if (isWayland(platform))
-            return "Qt's Wayland platform is not installed (package qt6-wayland)";
-        return "Qt's platform plugin " + quoted(platform) + " is not installed";
+            return failureSentence("Qt's Wayland platform is not installed (package qt6-wayland)");
+        return failureSentence("Qt's platform plugin ", quoted(platform), " is not installed");
     }
 
     // Whether a window on the X display comes out sharp and of its logical
