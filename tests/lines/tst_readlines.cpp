@@ -695,16 +695,20 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("failReadsFrom");
         QTest::addColumn<int>("count");
+        QTest::addColumn<int>("maxLength");
 
-        QTest::newRow("read of two lines") << "one\ntwo\n" << 0 << 2;
-        QTest::newRow("open fails") << "" << 0 << 0;
-        QTest::newRow("read fails in line 2") << "on\ntwo\n" << 2 << 2;
+        const int noBound = int(kMaxLineLength);
+        QTest::newRow("read of two lines") << "one\ntwo\n" << 0 << 2 << noBound;
+        QTest::newRow("open fails") << "" << 0 << 0 << noBound;
+        QTest::newRow("read fails in line 2") << "on\ntwo\n" << 2 << 2 << noBound;
+        QTest::newRow("line 3 past the bound") << "one\ntwo\nthree\n" << 0 << 3 << 4;
     }
     void releasesLargeSlotsAboveTheCount()
     {
         QFETCH(QString, file);
         QFETCH(int, failReadsFrom);
         QFETCH(int, count);
+        QFETCH(int, maxLength);
         if (!file.isEmpty())
             writeDataFile(file.toStdString());
 
@@ -718,10 +722,11 @@ private slots:
         store[4] = large;
         store[5] = atTheLimit;
         LineCount lineCount = -1;
-        read(dataFile, store, lineCount);
+        read(dataFile, store, lineCount, std::size_t(maxLength));
 
         QCOMPARE(lineCount, LineCount(count));
-        QCOMPARE(store[3], std::string("old3"));
+        if (count < 3)
+            QCOMPARE(store[3], std::string("old3"));
         QCOMPARE(store[4], std::string());
         QVERIFY(store[4].capacity() <= kSmallSlotCapacity);
         QCOMPARE(store[5], atTheLimit);
