@@ -67,8 +67,8 @@ const char *firstLineByteBy16(const char *begin, const char *stop)
     return firstLineByteBy32(begin, stop);
 }
 
-// Entry i is the line byte whose low six bits are i, or a byte whose low six
-// bits are not i, which no byte equals.
+// Entry i is the line byte whose low six bits are i. Every other entry holds
+// a value whose low six bits are not i, which no byte looked up there equals.
 struct alignas(64) LowBitsTable {
     unsigned char entries[64];
     const unsigned char *data() const { return entries; }
