@@ -10,10 +10,6 @@
 namespace lines {
 namespace {
 
-constexpr char kLineFeed = '\n';
-constexpr char kCarriageReturn = '\r';
-constexpr char kEndOfData = '\x1a';
-
 #if defined(__SSE2__)
 const char *firstLineByteBy16(const char *begin, const char *stop)
 {
@@ -124,23 +120,13 @@ const char *firstLineByteByMemchr(const char *begin, const char *stop)
 // processors use the C library's vectorised memchr.
 const char *firstLineByte(const char *begin, const char *stop)
 {
-#if defined(ZORVI_HAS_WIDE_SCAN)
-    static const LineByteScan scan =
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")
-        ? firstLineByteByLookup
-        : __builtin_cpu_supports("avx512bw") ? firstLineByteBy64
-        : __builtin_cpu_supports("avx2")     ? firstLineByteBy32
-                                             : firstLineByteBy16;
+    static const LineByteScan scan = lineByteScansOfThisProcessor().back();
     return scan(begin, stop);
-#elif defined(__SSE2__)
-    return firstLineByteBy16(begin, stop);
-#else
-    // The C library's memchr is vectorised: three of its passes still beat
-    // a loop over the bytes.
-    return firstLineByteByMemchr(begin, stop);
-#endif
 }
 
+// Narrowest first: the last is the widest, the one the program uses. The C
+// library's memchr comes first, for processors without a scan of their own:
+// three of its vectorised passes still beat a loop over the bytes.
 std::vector<LineByteScan> lineByteScansOfThisProcessor()
 {
     std::vector<LineByteScan> scans{firstLineByteByMemchr};

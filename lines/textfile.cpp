@@ -15,10 +15,6 @@
 namespace lines {
 namespace {
 
-constexpr char kLineFeed = '\n';
-constexpr char kCarriageReturn = '\r';
-constexpr char kEndOfData = '\x1a';
-
 // Each read straight into a slot asks for this many times what the line
 // already holds, up to the most: few reads for a long line, and little of the
 // following lines to move when it ends early.
@@ -220,10 +216,12 @@ void TextFile::makeRoom(std::string &target, std::size_t least, std::size_t want
     }
     const std::size_t doubled = std::min(std::max(wanted, 2 * target.capacity()), maxLength);
     std::size_t ahead = 0;
-    const std::uint64_t unread = (end_ - position_) + unreadBytesKnown();
-    if (growth == Growth::LongLine && unreadBytesKnown() != 0)
+    if (const std::uint64_t unreadInFile = unreadBytesKnown();
+        growth == Growth::LongLine && unreadInFile != 0) {
+        const std::uint64_t unread = (end_ - position_) + unreadInFile;
         ahead = static_cast<std::size_t>(
             std::min<std::uint64_t>(target.size() + unread + 1, maxLength));
+    }
     reserveFirstGranted(target, {ahead, doubled, wanted, least});
 }
 

@@ -115,9 +115,7 @@ void checkLineByteScans(const char *begin, const char *stop)
 {
     static const std::vector<LineByteScan> scans = lineByteScansOfThisProcessor();
     for (const char *from = begin; from != stop && from - begin < 64; ++from) {
-        const char *expected = from;
-        while (expected != stop && *expected != '\n' && *expected != '\r' && *expected != '\x1a')
-            ++expected;
+        const char *const expected = referenceFirstLineByte(from, stop);
         for (const LineByteScan scan : scans) {
             if (scan(from, stop) != expected)
                 fail("scan for LF, CR and 0x1A");

@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+// The first LF, CR or 0x1A in [begin, stop), or stop, a byte at a time.
+inline const char *referenceFirstLineByte(const char *begin, const char *stop)
+{
+    while (begin != stop && *begin != '\n' && *begin != '\r' && *begin != '\x1a')
+        ++begin;
+    return begin;
+}
+
 // The reader's rules, written as plainly as possible: data ends at the first
 // 0x1A, CRs vanish, LF ends a line, and a last line needs at least one byte.
 inline std::vector<std::string> referenceSplit(const std::string &bytes)

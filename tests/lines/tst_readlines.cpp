@@ -73,8 +73,6 @@ public:
     int close(int fd) override { return closed(FileSystem::posix().close(fd)); }
 };
 
-// A new file each time: ext4 flushes a file truncated to nothing when it is
-// closed, which made thousands of rewrites wait for the disk.
 // A file that exists only as numbers: lineLength bytes of fill (without end
 // when endless), then tail. Nothing is stored, so a test can read 256 MiB.
 class GeneratedFileSystem final : public FileSystem {
@@ -232,6 +230,8 @@ const std::string kFiveLines = "Read loads the lines of the file\r\n"
 const Lines kFiveLinesSplit{"Read loads the lines of the file", "into five slots;",
                             "Display shows them", "in the view.", "That's it"};
 
+// A new file each time: ext4 flushes a file truncated to nothing when it is
+// closed, which made thousands of rewrites wait for the disk.
 void writeDataFile(const std::string &bytes)
 {
     QFile::remove(QString::fromLatin1(kDataFileName));
@@ -440,9 +440,7 @@ private slots:
             const std::size_t to = std::max<std::size_t>(from, bytes.size() - random.bounded(70));
             const char *const begin = bytes.data() + from;
             const char *const stop = bytes.data() + to;
-            const char *expected = begin;
-            while (expected != stop && *expected != '\n' && *expected != '\r' && *expected != '\x1a')
-                ++expected;
+            const char *const expected = referenceFirstLineByte(begin, stop);
             for (const lines::LineByteScan scan : scans)
                 QCOMPARE(scan(begin, stop) - bytes.data(), expected - bytes.data());
             QCOMPARE(lines::firstLineByte(begin, stop) - bytes.data(), expected - bytes.data());
