@@ -233,6 +233,13 @@ double median(const std::vector<double> &values)
     return median(values, [](double v) { return v; });
 }
 
+// The ratio of the fastest samples, which a busy machine disturbs least.
+double fastestRatio(const std::vector<double> &floor, const std::vector<double> &reader)
+{
+    return *std::min_element(reader.begin(), reader.end())
+        / *std::min_element(floor.begin(), floor.end());
+}
+
 // Interleaved samples of the floor and of the reader, in seconds.
 struct Pair {
     std::vector<double> floor;
@@ -332,8 +339,7 @@ void row(const char *what, const std::vector<double> &floor, const std::vector<d
 {
     const double scale = std::strcmp(unit, "us") == 0 ? 1e6 : 1e3;
     const double ratio = median(reader) / median(floor);
-    const double fastest = *std::min_element(reader.begin(), reader.end())
-        / *std::min_element(floor.begin(), floor.end());
+    const double fastest = fastestRatio(floor, reader);
     std::printf("%-44s %8.2f %s %8.2f %s  %6.3fx  (fastest %5.3fx)  goal <= %.2fx  %s\n", what,
                 median(floor) * scale, unit, median(reader) * scale, unit, ratio, fastest, goal,
                 ratio <= goal ? "met" : "NOT MET");
@@ -479,8 +485,7 @@ int main(int argc, char **argv)
                                        [&] { readInto(dataFile, store, count); });
         std::printf("%-12s %9.1f us %9.1f us  %6.3fx  (fastest %5.3fx)\n", sizeName(size).c_str(),
                     median(scale.floor) * 1e6, median(scale.reader) * 1e6, scale.ratio(),
-                    *std::min_element(scale.reader.begin(), scale.reader.end())
-                        / *std::min_element(scale.floor.begin(), scale.floor.end()));
+                    fastestRatio(scale.floor, scale.reader));
         std::filesystem::remove(name);
     }
     return 0;
