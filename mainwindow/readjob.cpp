@@ -141,15 +141,13 @@ void ReadJob::WorkerFileSystem::handOverFinishedLines()
 ReadJob::ReadJob(arrstr &lines, lines::FileSystem &fileSystem)
     : state_(std::make_shared<State>(fileSystem))
 {
-    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-        state_->lines[slot] = std::move(lines[slot]);
+    state_->lines = std::move(lines);
     runningWorkers.fetch_add(1);
     try {
         std::thread(work, state_).detach();
     } catch (...) {
         runningWorkers.fetch_sub(1);
-        for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-            lines[slot] = std::move(state_->lines[slot]);
+        lines = std::move(state_->lines);
         throw;
     }
 }
