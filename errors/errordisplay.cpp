@@ -15,9 +15,10 @@ namespace errordisplay {
 namespace {
 
 // One box, made at the first failure over the window that failed and shown
-// again for every later one: a box made anew each time costs memory on a
-// real X server that is never given back. Its window deletes it with its
-// other children.
+// again for every later one, so that a later failure builds no box of its
+// own. That is a choice: a box made anew each time would keep no more
+// memory, since the box lets its window object go after each showing. Its
+// window deletes it with its other children.
 QPointer<CopyableMessageBox> reusedBox;
 
 void showBox(const QString &text, QWidget *owner)

@@ -21,7 +21,9 @@ double relativeLuminance(const QColor &colour)
 
 double contrastRatio(const QColor &a, const QColor &b)
 {
-    const double lighter = std::max(relativeLuminance(a), relativeLuminance(b));
-    const double darker = std::min(relativeLuminance(a), relativeLuminance(b));
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    const double lighter = std::max(la, lb);
+    const double darker = std::min(la, lb);
     return (lighter + 0.05) / (darker + 0.05);
 }

@@ -8,7 +8,7 @@
 // style's own ring is drawn in a shade of the highlight colour that a dark
 // palette leaves close to the button face. The ring is drawn over the
 // button's edge in the highlight colour where that stands out enough, else
-// in the window's text colour.
+// in the button's text colour.
 class FocusRingButton : public QPushButton {
     Q_OBJECT
 

@@ -94,7 +94,7 @@ TForm1::TForm1(QWidget *parent, lines::FileSystem &dataFileSystem)
     auto *outerFrame = new OuterFrameKeeper(this, outerBounds);
     outerFrame->place();
 
-    buildControls();
+    buildControls(screen);
     describeForScreenReaders(*this);
 }
 
@@ -104,14 +104,13 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::buildControls()
+void TForm1::buildControls(const QScreen *screen)
 {
     // Places and sizes are in logical pixels, which Qt scales by the
     // desktop's scale. The font follows the font resolution in logical
     // pixels (96 unless the user asks for larger or smaller text), and the
     // controls follow the font's measured text height; the window's own
     // outer size stays as stored.
-    const QScreen *screen = layoutscaling::screenForWindowAt(form1layout::kOuterBounds.topLeft());
     setFont(layoutscaling::windowFont(fontresolution::dotsPerInchFor(screen)));
     const int textHeight = layoutscaling::textHeight(font());
 

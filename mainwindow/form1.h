@@ -10,6 +10,7 @@
 #include <memory>
 
 class QPushButton;
+class QScreen;
 
 // The main window: "Read" fills the line store from the data file, "Display"
 // appends the stored lines to the text view.
@@ -49,7 +50,8 @@ private:
     void ReadLines(arrstr &lines);
     void ShowLines(arrstr &lines);
 
-    void buildControls();
+    // For the screen the window opens on; null when there is none.
+    void buildControls(const QScreen *screen);
 };
 
 // The main window, filled while it is being built; empty before and after.

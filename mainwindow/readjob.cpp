@@ -141,24 +141,21 @@ void ReadJob::WorkerFileSystem::handOverFinishedLines()
 ReadJob::ReadJob(arrstr &lines, lines::FileSystem &fileSystem)
     : state_(std::make_shared<State>(fileSystem))
 {
-    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-        state_->lines[slot] = std::move(lines[slot]);
+    state_->lines = std::move(lines);
     runningWorkers.fetch_add(1);
     try {
         std::thread(work, state_).detach();
     } catch (...) {
         runningWorkers.fetch_sub(1);
-        for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-            lines[slot] = std::move(state_->lines[slot]);
-        settled_ = true;
+        lines = std::move(state_->lines);
         throw;
     }
 }
 
+// After takeResult or abandon this changes nothing: the worker makes no more
+// file-system calls once its read has ended or been given up.
 ReadJob::~ReadJob()
 {
-    if (settled_)
-        return;
     const std::lock_guard lock(state_->mutex);
     state_->abandoned = true;
 }
@@ -207,7 +204,6 @@ std::exception_ptr ReadJob::takeResult(arrstr &lines, LineCount &lineCount)
         lines[slot] = std::move(slot <= state_->handedCount ? state_->handedOver[slot]
                                                             : state_->lines[slot]);
     lineCount = state_->lineCount;
-    settled_ = true;
     return std::exchange(state_->failure, nullptr);
 }
 
@@ -224,7 +220,6 @@ void ReadJob::abandon(arrstr &lines, LineCount &lineCount)
                     lines[slot] = std::string();
             }
             lineCount = state_->handedCount;
-            settled_ = true;
             return;
         }
     }

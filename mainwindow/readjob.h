@@ -64,5 +64,4 @@ private:
     static void work(std::shared_ptr<State> state);
 
     std::shared_ptr<State> state_;
-    bool settled_ = false;
 };

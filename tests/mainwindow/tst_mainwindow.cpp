@@ -6,6 +6,7 @@
 #include "errors/startupfailure.h"
 #include "lines/exceptions.h"
 #include "designedbounds.h"
+#include "viewlines.h"
 #include "tests/support/boxwatch.h"
 #include "tests/support/failingcreateform.h"
 #include "tests/support/guitestmain.h"
@@ -46,11 +47,6 @@ void writeDataFile(const QByteArray &bytes)
     QFile file(u"zorvi.txt"_s);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList viewLines(const TForm1 &form)
-{
-    return form.redt1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
 }
 
 class FailingConstructionForm : public TForm1 {
@@ -419,8 +415,7 @@ void TestMainWindow::formCreateFailureIsShownBeforeTheWindow()
     QCOMPARE(QApplication::focusWidget(), form->btnRead);
     QTest::keyClick(form->btnRead, Qt::Key_Return);
     QTest::mouseClick(form->btnDisplay, Qt::LeftButton);
-    QCOMPARE(form->redt1->toPlainText().split(u'\n', Qt::SkipEmptyParts),
-             QStringList{u"after all"_s});
+    QCOMPARE(viewLines(*form), QStringList{u"after all"_s});
     QCOMPARE(closer.seen().size(), 1);
 }
 

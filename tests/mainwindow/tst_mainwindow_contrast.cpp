@@ -35,6 +35,14 @@ QPalette highContrast(const QColor &background, const QColor &text, const QColor
     return palette;
 }
 
+// The high-contrast palettes, a row each, for a table with a "palette" column.
+void addHighContrastRows()
+{
+    QTest::newRow("white on black") << highContrast(Qt::black, Qt::white, Qt::cyan);
+    QTest::newRow("yellow on black") << highContrast(Qt::black, Qt::yellow, Qt::green);
+    QTest::newRow("black on white") << highContrast(Qt::white, Qt::black, Qt::blue);
+}
+
 // What a region of a picture shows: its most common colour, the background,
 // and the colour that stands out from it most, the ink of its text.
 struct Inking {
@@ -91,9 +99,7 @@ private slots:
     void windowAndBoxAreReadable_data()
     {
         QTest::addColumn<QPalette>("palette");
-        QTest::newRow("white on black") << highContrast(Qt::black, Qt::white, Qt::cyan);
-        QTest::newRow("yellow on black") << highContrast(Qt::black, Qt::yellow, Qt::green);
-        QTest::newRow("black on white") << highContrast(Qt::white, Qt::black, Qt::blue);
+        addHighContrastRows();
     }
 
     // The measure of every check here, at values the rules give.
@@ -150,9 +156,7 @@ private slots:
         QTest::addColumn<QPalette>("palette");
         QTest::newRow("light") << QApplication::style()->standardPalette();
         QTest::newRow("dark") << darkPalette();
-        QTest::newRow("white on black") << highContrast(Qt::black, Qt::white, Qt::cyan);
-        QTest::newRow("yellow on black") << highContrast(Qt::black, Qt::yellow, Qt::green);
-        QTest::newRow("black on white") << highContrast(Qt::white, Qt::black, Qt::blue);
+        addHighContrastRows();
     }
 
     void focusRingStandsOut()

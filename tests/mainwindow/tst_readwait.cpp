@@ -9,6 +9,7 @@
 #include "mainwindow/readwait.h"
 #include "tests/support/guitestmain.h"
 #include "tests/support/stallingfilesystem.h"
+#include "viewlines.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -24,11 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList viewLines(const TForm1 &form)
-{
-    return form.redt1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
-}
 
 ReadProgressBox *progressBox()
 {
