@@ -36,8 +36,11 @@ void readLinesOnAWorker(benchmark::State &state)
     LineCount count = 0;
     for (auto _ : state) {
         ReadJob job(lines, lines::FileSystem::posix());
-        if (ReadWait(job, Form1).run() != ReadWait::Outcome::Ended)
+        if (ReadWait(job, Form1).run() != ReadWait::Outcome::Ended) {
+            job.abandon(lines, count);
             state.SkipWithError("the read did not end");
+            break;
+        }
         job.takeResult(lines, count);
     }
 }
