@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// What waiting for the read costs a click on "Read" with a five-line
-// zorvi.txt: the read alone, the read on a worker thread with the GUI thread
-// waiting for it (the window's path, whose busy pointer only shows after a
-// delay), and the whole click on the shown main window. Run it on a real X
-// server, where setting the pointer would be a request to the server.
+// What a click on "Read" with a five-line zorvi.txt costs: the read alone,
+// the read on a worker thread with the GUI thread waiting for it as the
+// window does, and the whole click on the shown main window. The busy
+// pointer comes only after 0.2 s, so a read this short never sets it: what
+// the wait adds is the thread and the local event loop. Run it on an X
+// server, where the window is shown.
 
 #include "app/application.h"
 #include "mainwindow/form1.h"

@@ -163,18 +163,8 @@ esac
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-# The checkout's files, without its builds: those git tracks or would track,
-# or without git every file but the builds and git's own.
-export_source() {
-    mkdir -p "$1"
-    if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
-            | while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done \
-            | xargs -0 cp -P --parents -t "$1")
-    else
-        tar -C "$source_dir" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$1" -xf -
-    fi
-}
+# shellcheck source=scripts/export-source.sh
+. "$source_dir/scripts/export-source.sh"
 
 # package_build DIR UMASK TZ DPKG_BUILDPACKAGE_OPTIONS...: copies the source
 # to DIR and builds the package there, both under UMASK, its results in DIR's
@@ -184,7 +174,7 @@ package_build() {
     local dir=$1 mask=$2 zone=$3
     shift 3
     mkdir -p "$(dirname "$dir")"
-    (umask "$mask" && export_source "$dir" && cd "$dir" \
+    (umask "$mask" && export_source "$source_dir" "$dir" && cd "$dir" \
         && env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER -u MAKEFLAGS \
             TZ="$zone" DEB_BUILD_OPTIONS="parallel=$(nproc)" \
             dpkg-buildpackage -us -uc "$@") >"$dir.log" 2>&1 \

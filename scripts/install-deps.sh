@@ -13,6 +13,7 @@ set -euo pipefail
 
 task=${1:-test}
 
+# Keep in step with the Build-Depends of debian/control.
 build_packages=(
     build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
     # the icon's PNGs, rendered from its SVG at build time; the compressed manual page

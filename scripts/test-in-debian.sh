@@ -29,6 +29,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 checkout=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/export-source.sh
+. "$checkout/scripts/export-source.sh"
 cache=${ZORVI_ROOT_CACHE:-/var/cache/zorvi}
 root=$cache/debian-$release
 copy=/build/zorvi
@@ -205,7 +207,7 @@ stage_done "update"
 echo "== Copying the checkout to $copy"
 rm -rf "${root:?}$copy"
 mkdir -p "$root$copy"
-tar -C "$checkout" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$root$copy" -xf -
+export_source "$checkout" "$root$copy"
 
 status=0
 in_root bash -c 'cd "$1" && shift && scripts/test.sh "$@"' test.sh "$copy" "${presets[@]}" || status=$?
