@@ -310,18 +310,9 @@ void TestEndToEnd::readDisplayErrorAndClose()
             == 0);
 
     // Select the view's whole text and copy it.
-    const QByteArray before = clipboard();
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s,
-                                u"click"_s, u"1"_s, u"key"_s, u"ctrl+a"_s, u"ctrl+c"_s})
-                .exitCode
-            == 0);
-    QByteArray shown = waitForClipboardChange(before);
+    const QList<QByteArray> shown = copiedViewLines(window);
     QVERIFY2(!shown.isEmpty(), "Ctrl+A, Ctrl+C in the text view put nothing on the clipboard");
-    shown.replace("\r\n", "\n");
-    QList<QByteArray> lines = shown.split('\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    QCOMPARE(lines, (QList<QByteArray>{"first line", "second line", "third line"}));
+    QCOMPARE(shown, (QList<QByteArray>{"first line", "second line", "third line"}));
 
     // Without the data file, "Read" shows the error box, captioned with the
     // title; Ctrl+C copies the box while it is open.
@@ -362,14 +353,10 @@ void TestEndToEnd::readDisplayErrorAndClose()
     // "Display" now adds nothing: the failed read left no line, and the
     // click through the box read none.
     QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
-                                u"click"_s, u"1"_s, u"mousemove"_s, u"--window"_s, window,
-                                u"380"_s, u"300"_s, u"click"_s, u"1"_s, u"key"_s, u"ctrl+a"_s,
-                                u"ctrl+c"_s})
+                                u"click"_s, u"1"_s})
                 .exitCode
             == 0);
-    QByteArray shownAfterBox = waitForClipboardChange(boxText);
-    shownAfterBox.replace("\r\n", "\n");
-    QCOMPARE(shownAfterBox, shown);
+    QCOMPARE(copiedViewLines(window), shown);
 
     // The program goes on; closing its window ends it with 0.
     QVERIFY(zorvi.process().state() == QProcess::Running);
