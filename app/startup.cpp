@@ -58,27 +58,6 @@ bool chooseDisplayPlatform(const displayplatform::Surroundings &surroundings)
     return true;
 }
 
-int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWindow);
-
-} // namespace
-
-int runApplication(int argc, char **argv, const MainWindowFactory &createMainWindow)
-{
-    const int exitCode = runUntilClosed(argc, argv, createMainWindow);
-    // A read given up as the program was ended from outside may still run,
-    // blocked in read(2) on a file system that does not answer. The window
-    // and the application object are gone; the usual exit would now run
-    // static destructors under the worker. The process ends here instead,
-    // and the kernel ends the worker with it.
-    if (ReadJob::workersRunning() > 0) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
-}
-
-namespace {
-
 int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWindow)
 {
     // Holds the X connection it opened until Qt has connected.
@@ -134,6 +113,21 @@ int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWin
 }
 
 } // namespace
+
+int runApplication(int argc, char **argv, const MainWindowFactory &createMainWindow)
+{
+    const int exitCode = runUntilClosed(argc, argv, createMainWindow);
+    // A read given up as the program was ended from outside may still run,
+    // blocked in read(2) on a file system that does not answer. The window
+    // and the application object are gone; the usual exit would now run
+    // static destructors under the worker. The process ends here instead,
+    // and the kernel ends the worker with it.
+    if (ReadJob::workersRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}
 
 int runApplication(int argc, char **argv)
 {

@@ -114,6 +114,23 @@ public:
         return failureSentence("Qt's platform plugin ", quoted(platform), " is not installed");
     }
 
+    // Empty when the platform can start here, else why not: its display
+    // first, then Qt's plugin for it. Platforms other than X11 and Wayland
+    // are not looked into.
+    std::string failureOf(const std::string &platform) const
+    {
+        std::string failure;
+        if (platform == "xcb")
+            failure = x11Failure();
+        else if (isWayland(platform))
+            failure = waylandFailure();
+        else
+            return {};
+        if (failure.empty())
+            failure = pluginFailure(platform);
+        return failure;
+    }
+
     // Whether a window on the X display comes out sharp and of its logical
     // size in the Wayland session: the X server's resolution says the scale
     // that Qt draws X11 windows at, and it must be every output's scale.
@@ -150,13 +167,7 @@ Decision decide(const Surroundings &surroundings)
         // the first one's reason.
         std::string firstFailure;
         for (const std::string &platform : platformNames(*chosen)) {
-            std::string failure;
-            if (platform == "xcb")
-                failure = finder.x11Failure();
-            else if (isWayland(platform))
-                failure = finder.waylandFailure();
-            if (failure.empty() && (platform == "xcb" || isWayland(platform)))
-                failure = finder.pluginFailure(platform);
+            const std::string failure = finder.failureOf(platform);
             if (failure.empty())
                 return {};
             if (firstFailure.empty())
@@ -165,9 +176,7 @@ Decision decide(const Surroundings &surroundings)
         return {{}, kPrefix + firstFailure};
     }
 
-    std::string x11Failure = finder.x11Failure();
-    if (x11Failure.empty())
-        x11Failure = finder.pluginFailure("xcb");
+    const std::string x11Failure = finder.failureOf("xcb");
     // Wayland only where the session says it has a compositor.
     if (!finder.variable("WAYLAND_DISPLAY") && !finder.variable("WAYLAND_SOCKET")) {
         if (x11Failure.empty())
@@ -175,9 +184,7 @@ Decision decide(const Surroundings &surroundings)
         return {{}, kPrefix + x11Failure};
     }
 
-    std::string waylandFailure = finder.waylandFailure();
-    if (waylandFailure.empty())
-        waylandFailure = finder.pluginFailure("wayland");
+    const std::string waylandFailure = finder.failureOf("wayland");
     if (x11Failure.empty() && (!waylandFailure.empty() || finder.x11DrawsAtWaylandScale()))
         return {"xcb", {}};
     if (waylandFailure.empty())

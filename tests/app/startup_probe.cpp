@@ -23,7 +23,7 @@
 //                   reports "ready=window", and "read=served" once the last
 //                   byte has been given
 //
-// The last four wait for the program to be ended from outside.
+// The last six wait for the program to be ended from outside.
 #include "mainwindow/form1.h"
 #include "app/startup.h"
 #include "errors/copyablemessagebox.h"

@@ -54,6 +54,16 @@ QString lastLines(const QByteArray &text)
 // The designed place and outer size of the main window, frame included.
 constexpr QRect kOuterFrame(232, 362, 928, 480);
 
+// Whether each edge of one rectangle lies within the given pixels of the
+// other's.
+bool edgesWithin(const QRect &actual, const QRect &expected, int pixels)
+{
+    return std::abs(actual.left() - expected.left()) <= pixels
+           && std::abs(actual.top() - expected.top()) <= pixels
+           && std::abs(actual.right() - expected.right()) <= pixels
+           && std::abs(actual.bottom() - expected.bottom()) <= pixels;
+}
+
 // A window's pixels as the X server holds them, 0xRRGGBB each.
 struct Pixels {
     int width = 0;
@@ -310,18 +320,9 @@ void TestEndToEnd::readDisplayErrorAndClose()
             == 0);
 
     // Select the view's whole text and copy it.
-    const QByteArray before = clipboard();
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s,
-                                u"click"_s, u"1"_s, u"key"_s, u"ctrl+a"_s, u"ctrl+c"_s})
-                .exitCode
-            == 0);
-    QByteArray shown = waitForClipboardChange(before);
+    const QList<QByteArray> shown = copiedViewLines(window);
     QVERIFY2(!shown.isEmpty(), "Ctrl+A, Ctrl+C in the text view put nothing on the clipboard");
-    shown.replace("\r\n", "\n");
-    QList<QByteArray> lines = shown.split('\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    QCOMPARE(lines, (QList<QByteArray>{"first line", "second line", "third line"}));
+    QCOMPARE(shown, (QList<QByteArray>{"first line", "second line", "third line"}));
 
     // Without the data file, "Read" shows the error box, captioned with the
     // title; Ctrl+C copies the box while it is open.
@@ -362,14 +363,10 @@ void TestEndToEnd::readDisplayErrorAndClose()
     // "Display" now adds nothing: the failed read left no line, and the
     // click through the box read none.
     QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
-                                u"click"_s, u"1"_s, u"mousemove"_s, u"--window"_s, window,
-                                u"380"_s, u"300"_s, u"click"_s, u"1"_s, u"key"_s, u"ctrl+a"_s,
-                                u"ctrl+c"_s})
+                                u"click"_s, u"1"_s})
                 .exitCode
             == 0);
-    QByteArray shownAfterBox = waitForClipboardChange(boxText);
-    shownAfterBox.replace("\r\n", "\n");
-    QCOMPARE(shownAfterBox, shown);
+    QCOMPARE(copiedViewLines(window), shown);
 
     // The program goes on; closing its window ends it with 0.
     QVERIFY(zorvi.process().state() == QProcess::Running);
@@ -398,7 +395,7 @@ void TestEndToEnd::scaleSettings_data()
     // px), the window as large as before, with scroll bars.
     const QRect at96(32, 24, 75, 25);
     const QRect at144(49, 37, 115, 38);
-    const QPoint stored(232, 362);
+    const QPoint stored = kOuterFrame.topLeft();
     QTest::newRow("none") << QByteArray() << QStringList() << 1.0 << stored << at96 << false;
     QTest::newRow("Xft.dpi 144") << QByteArray("Xft.dpi: 144\n") << QStringList() << 1.5
                                  << stored << at96 << false;
@@ -456,20 +453,15 @@ void TestEndToEnd::scaleSettings()
     // no compositor in between, the window's pixels are the screen's: drawn
     // at the device's resolution, so sharp.
     const auto device = [scale](int logical) { return qRound(logical * scale); };
-    const QRect deviceFrame(device(place.x()), device(place.y()), device(928), device(480));
+    const QRect deviceFrame(device(place.x()), device(place.y()), device(kOuterFrame.width()),
+                            device(kOuterFrame.height()));
     if (!windowManager_ || scale == 1.0) {
         QTRY_COMPARE_WITH_TIMEOUT(frameGeometry(window), deviceFrame, kTimeoutMs);
     } else {
         // A window manager that knows nothing of the scale draws its frame
         // in device pixels, which Qt rounds to logical ones: the frame can
         // be a device pixel or two off on each side.
-        const auto near = [&deviceFrame](const QRect &frame) {
-            return std::abs(frame.left() - deviceFrame.left()) <= 2
-                   && std::abs(frame.top() - deviceFrame.top()) <= 2
-                   && std::abs(frame.right() - deviceFrame.right()) <= 2
-                   && std::abs(frame.bottom() - deviceFrame.bottom()) <= 2;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(near(frameGeometry(window)), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(edgesWithin(frameGeometry(window), deviceFrame, 2), kTimeoutMs);
     }
 
     // "Read" as drawn, found from the pixels: its logical bounds times the
@@ -478,10 +470,7 @@ void TestEndToEnd::scaleSettings()
     const QRect expected(device(readButton.x()), device(readButton.y()),
                          device(readButton.width()), device(readButton.height()));
     const int slack = scale == std::floor(scale) ? 0 : 1;
-    QVERIFY2(std::abs(drawn.left() - expected.left()) <= slack
-                 && std::abs(drawn.top() - expected.top()) <= slack
-                 && std::abs(drawn.right() - expected.right()) <= slack
-                 && std::abs(drawn.bottom() - expected.bottom()) <= slack,
+    QVERIFY2(edgesWithin(drawn, expected, slack),
              qPrintable(u"Read drawn at %1,%2 %3x%4, expected %5,%6 %7x%8"_s
                             .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
                             .arg(expected.x()).arg(expected.y()).arg(expected.width())

@@ -191,8 +191,8 @@ void TestCompositors::scaledSession()
 // that user's.
 bool TestCompositors::startSway(QString *whyNot)
 {
-    if (QStandardPaths::findExecutable(u"sway"_s).isEmpty()) {
-        *whyNot = u"sway is not installed (scripts/install-deps.sh installs it)"_s;
+    if (const QString missing = missingProgram({"sway"}); !missing.isEmpty()) {
+        *whyNot = missing;
         return false;
     }
     const QString config = runtimeDir_->filePath(u"config"_s);
@@ -237,11 +237,11 @@ bool TestCompositors::startSway(QString *whyNot)
 // name, which KWin's own platform plugin asks for).
 bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
 {
-    const QString installed = QStandardPaths::findExecutable(u"kwin_wayland"_s);
-    if (installed.isEmpty()) {
-        *whyNot = u"kwin_wayland is not installed (scripts/install-deps.sh installs it)"_s;
+    if (const QString missing = missingProgram({"kwin_wayland"}); !missing.isEmpty()) {
+        *whyNot = missing;
         return false;
     }
+    const QString installed = QStandardPaths::findExecutable(u"kwin_wayland"_s);
     const QString copy = runtimeDir_->filePath(u"bin/kwin_wayland"_s);
     if (!QDir().mkpath(runtimeDir_->filePath(u"bin"_s)) || !QFile::copy(installed, copy))
         return false;

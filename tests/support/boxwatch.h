@@ -25,7 +25,6 @@ struct SeenBox {
     bool parentVisible = false;
     bool keyboardOnOk = false;
     QRect frame;
-    bool busyPointer = false;
     // With a key to answer: whether that key closed the box (OK closes it
     // otherwise, so that the test goes on).
     bool closedByKey = false;
@@ -93,7 +92,6 @@ private:
         seen.parentVisible = box.parentWidget() && box.parentWidget()->isVisible();
         seen.keyboardOnOk = ok && QApplication::focusWidget() == ok;
         seen.frame = box.frameGeometry();
-        seen.busyPointer = QGuiApplication::overrideCursor() != nullptr;
         seen_ << seen;
     }
 
