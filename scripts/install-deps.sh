@@ -55,6 +55,9 @@ test_packages=(
     # (debhelper), hardening-check and lintian
     desktop-file-utils dpkg-dev file appstream man-db groff-base devscripts lintian
     debhelper
+    # the tests inside a root of another Debian release (scripts/test-in-debian.sh):
+    # debootstrap makes the root, wget asks the archive which suites it serves
+    debootstrap wget
 )
 
 case $task in

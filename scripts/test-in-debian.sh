@@ -5,6 +5,8 @@
 # project's own script.
 #
 #   scripts/test-in-debian.sh RELEASE [PRESET...]
+#   scripts/test-in-debian.sh --check-tools   only checks that the host
+#                                             programs it runs are installed
 #
 # RELEASE is a Debian code name (trixie, forky); the presets run by
 # scripts/test.sh default to "test". The root is made once with debootstrap,
@@ -18,6 +20,21 @@ if [ $# -lt 1 ]; then
     echo "usage: $0 RELEASE [PRESET...]" >&2
     exit 2
 fi
+
+# Every program this script runs on the host, with the Debian package that
+# brings it (scripts/install-deps.sh installs them): a missing one stops the
+# run here, before anything is made, with a line that names its package.
+for tool_and_package in debootstrap:debootstrap wget:wget awk:mawk flock:util-linux \
+    mount:mount umount:mount chroot:coreutils apt-config:apt; do
+    tool=${tool_and_package%%:*}
+    if ! command -v "$tool" >/dev/null; then
+        echo "$0: $tool is missing: install the Debian package ${tool_and_package#*:}" \
+            "(scripts/install-deps.sh test does)" >&2
+        exit 127
+    fi
+done
+[ "$1" != --check-tools ] || exit 0
+
 release=$1
 shift
 presets=("$@")

@@ -34,6 +34,9 @@ if [ $# -gt 0 ]; then
     exit 0
 fi
 
+# The last stage's host programs are checked before the first stage, so that
+# a missing one stops the run at once rather than after the other stages.
+"$root/scripts/test-in-debian.sh" --check-tools
 stage run_suite test
 stage run_suite sanitize
 # The other release's root needs root rights (debootstrap, mount, chroot).
