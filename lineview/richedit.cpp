@@ -2,6 +2,7 @@
 #include "lineview/richedit.h"
 
 #include "lines/exceptions.h"
+#include "lineview/linecharacters.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -12,7 +13,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
@@ -31,43 +31,31 @@ QString withParagraphBreaks(QString text)
     return text;
 }
 
+// The text's length in the view's characters: a paragraph break counts two,
+// a character above U+FFFF one.
 qint64 lengthOf(const QString &text)
 {
-    return text.size() + text.count(QChar::ParagraphSeparator);
+    return lineview::characterCount(text) + text.count(QChar::ParagraphSeparator);
 }
 
 // The longest start of text whose length is at most room: a paragraph break
-// takes both its characters or none, and a surrogate pair is never split.
+// takes both its characters or none, and a character above U+FFFF, two
+// UTF-16 units, is taken whole or not at all.
 QString fittingStart(const QString &text, qint64 room)
 {
     qsizetype taken = 0;
     qint64 used = 0;
-    for (; taken < text.size(); ++taken) {
-        const int width = text.at(taken) == QChar::ParagraphSeparator ? 2 : 1;
+    while (taken < text.size()) {
+        const QChar unit = text.at(taken);
+        const bool pair = unit.isHighSurrogate() && taken + 1 < text.size()
+            && text.at(taken + 1).isLowSurrogate();
+        const int width = unit == QChar::ParagraphSeparator ? 2 : 1;
         if (used + width > room)
             break;
         used += width;
+        taken += pair ? 2 : 1;
     }
-    if (taken > 0 && taken < text.size() && text.at(taken - 1).isHighSurrogate())
-        --taken;
     return text.left(taken);
-}
-
-// The first limit bytes of the text that appends line: the line and then a
-// line break, or a line break and then the line.
-std::string startOfInsertion(const std::string &line, bool breakAfter, std::size_t limit)
-{
-    const std::string_view text(line);
-    const std::string_view lineBreak("\r\n");
-    std::string start;
-    if (breakAfter) {
-        start.append(text.substr(0, limit));
-        start.append(lineBreak.substr(0, limit - start.size()));
-    } else {
-        start.append(lineBreak.substr(0, limit));
-        start.append(text.substr(0, limit - start.size()));
-    }
-    return start;
 }
 
 // The text that a key press types, as the text control would insert it.
@@ -91,21 +79,24 @@ void RichEditStrings::Add(const std::string &line)
     // The line goes on a row of its own: after the break that ends the text,
     // or behind a break of its own when the last row holds text.
     const bool lastRowEmpty = view_.document()->lastBlock().length() == 1;
-    const qint64 expectedEnd = qint64(view_.textLength()) + qint64(line.size()) + 2;
+    const qint64 start = view_.textLength();
 
-    // No character the view takes counts for less than the bytes it comes
-    // from (a lone CR or LF becomes a whole break), so the part that fits
-    // comes from the first room bytes, and one byte more tells that the text
-    // goes on: nothing past that is copied or converted, however long the line.
-    const std::size_t room = std::size_t(std::max<qint64>(view_.room(), 0));
-    std::string inserted = startOfInsertion(line, lastRowEmpty, room + 1);
+    // One character more than the view has room for tells that the text goes
+    // on: nothing past that is converted, however long the line.
+    const qint64 room = std::max<qint64>(view_.room(), 0);
+    const lineview::LineCharacters shown = lineview::charactersOf(line, room + 1);
 
-    // The view receives the text as a zero-terminated string.
-    inserted.resize(std::min(inserted.find('\0'), inserted.size()));
-    view_.insertAtEnd(withParagraphBreaks(
-        QString::fromLatin1(inserted.data(), qsizetype(inserted.size()))));
+    // The view receives the text as a zero-terminated string: nothing of the
+    // line from its first NUL on, nor the break that would follow the line.
+    const QString lineText = withParagraphBreaks(shown.text);
+    if (lastRowEmpty)
+        view_.insertAtEnd(shown.endsAtNul ? lineText : lineText + QChar::ParagraphSeparator);
+    else
+        view_.insertAtEnd(QChar::ParagraphSeparator + lineText);
 
-    if (view_.caretPosition() != expectedEnd)
+    // The append took the whole text when the caret moved by its length.
+    const qint64 expectedEnd = start + shown.characters + 2;
+    if (shown.endsAtNul || !shown.whole || view_.caretPosition() != expectedEnd)
         throw EOutOfResources(kInsertionError);
 }
 
@@ -163,23 +154,30 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     hideSelectionWithoutFocus();
 }
 
+int TRichEdit::viewPosition(int position) const
+{
+    // Each paragraph break is one character to Qt and CR LF to the view; a
+    // character above U+FFFF is two to Qt and one to the view.
+    return position + document()->findBlock(position).blockNumber()
+        - int(pairs_.between(0, position));
+}
+
 int TRichEdit::textLength() const
 {
-    // Each paragraph break is one character to Qt and CR LF to the view.
     const QTextDocument &text = *document();
-    return text.characterCount() - 1 + text.blockCount() - 1;
+    return text.characterCount() - 1 + text.blockCount() - 1 - int(pairs_.total());
 }
 
 int TRichEdit::caretPosition() const
 {
-    const QTextCursor caret = textCursor();
-    return caret.position() + caret.blockNumber();
+    return viewPosition(textCursor().position());
 }
 
 int TRichEdit::lengthBetween(int from, int to) const
 {
     const QTextDocument &text = *document();
-    return to - from + text.findBlock(to).blockNumber() - text.findBlock(from).blockNumber();
+    return to - from + text.findBlock(to).blockNumber() - text.findBlock(from).blockNumber()
+        - int(pairs_.between(from, to));
 }
 
 qint64 TRichEdit::room() const

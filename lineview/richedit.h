@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lineview/surrogatepaircount.h"
+
 #include <QTextEdit>
 
 #include <string>
 
 class TRichEdit;
 
-// The view's text as a list of lines, in the model the program works in: 8-bit
-// characters and CR LF line breaks, a break counting two characters.
+// The view's text as a list of lines, in the model the program works in:
+// characters as a user counts them (one each, whatever their code) and CR LF
+// line breaks, a break counting two characters.
 class RichEditStrings {
 public:
     explicit RichEditStrings(TRichEdit &view) : view_(view) {}
 
-    // Appends line on a row of its own at the very end. Raises
+    // Appends line, the bytes of a stored line, on a row of its own at the
+    // very end, shown as the characters lineview::charactersOf gives. Raises
     // EOutOfResources when the view does not take the text whole.
     void Add(const std::string &line);
     // Makes the whole text empty.
@@ -40,7 +44,8 @@ public:
 
     RichEditStrings &Lines() { return lines_; }
 
-    // How many characters the view holds at most, CR and LF one each.
+    // How many characters the view holds at most, CR and LF one each, and a
+    // character above U+FFFF (an emoji) one.
     void setCapacity(int characters) { capacity_ = characters; }
 
     // The text's length, CR and LF one character each.
@@ -69,9 +74,12 @@ private:
     qint64 roomForSelectionReplacement() const;
     // The length of the text between two document positions.
     int lengthBetween(int from, int to) const;
+    // A document position in the view's characters.
+    int viewPosition(int position) const;
     void hideSelectionWithoutFocus();
 
     RichEditStrings lines_{*this};
     int capacity_ = kDefaultCapacity;
+    SurrogatePairCount pairs_{*document()};
     bool updatingPalette_ = false;
 };

@@ -278,7 +278,8 @@ void TestEndToEnd::init()
 }
 
 // Reads a data file with Enter, shows it with a click on "Display", copies the
-// view's text; then a read of a missing file shows the error box; then the
+// view's text: UTF-8 lines as their characters, another line as Windows-1252,
+// in the C locale as in any other; then a read of a missing file shows the error box; then the
 // window is closed and the program ends with 0.
 void TestEndToEnd::readDisplayErrorAndClose()
 {
@@ -286,10 +287,15 @@ void TestEndToEnd::readDisplayErrorAndClose()
     {
         QFile file(dataFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("first line\nsecond line\r\nthird line\n");
+        file.write("\x93" "first\x94 line\nsecond line\r\n"
+                   "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n"
+                   "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n"
+                   "\xe2\x82\xac 5 \xf0\x9f\x98\x80\n");
     }
 
-    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, folder_->path());
+    QProcessEnvironment cLocale = environment_;
+    cLocale.insert(u"LC_ALL"_s, u"C"_s);
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, cLocale, folder_->path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
@@ -322,7 +328,8 @@ void TestEndToEnd::readDisplayErrorAndClose()
     // Select the view's whole text and copy it.
     const QList<QByteArray> shown = copiedViewLines(window);
     QVERIFY2(!shown.isEmpty(), "Ctrl+A, Ctrl+C in the text view put nothing on the clipboard");
-    QCOMPARE(shown, (QList<QByteArray>{"first line", "second line", "third line"}));
+    QCOMPARE(shown, (QList<QByteArray>{"“first” line", "second line", "Grüße aus Köln", "Привет",
+                                       "€ 5 😀"}));
 
     // Without the data file, "Read" shows the error box, captioned with the
     // title; Ctrl+C copies the box while it is open.
@@ -779,7 +786,8 @@ bool TestEndToEnd::waitUntilGone(const QString &name)
 // The clipboard's text; empty while no one owns the clipboard.
 QByteArray TestEndToEnd::clipboard()
 {
-    const ToolRun read = tool(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s});
+    const ToolRun read = tool(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-target"_s,
+                                           u"UTF8_STRING"_s});
     return read.finished && read.exitCode == 0 ? read.output : QByteArray();
 }
 

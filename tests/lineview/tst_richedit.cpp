@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 enum class InputWay { Keys, Paste, InputMethod };
 Q_DECLARE_METATYPE(InputWay)
 
@@ -55,7 +57,6 @@ private slots:
     void add();
     void addDropsTheSelection();
     void addedTextHasNoFormatting();
-    void bytesShowAsTheirLatin1Characters();
     void wrappedLineIsOneAddSpanningRows();
     void rightToLeftTextStaysLeftAligned();
     void clearEmptiesTheView();
@@ -110,9 +111,13 @@ void TestRichEdit::add_data()
     QTest::newRow("appended after appended")
         << QByteArray() << -1 << QByteArrayList{"L1", "L2"} << unlimited << QByteArray("L3")
         << QByteArray("L1\r\nL2\r\nL3\r\n") << false;
-    QTest::newRow("8-bit bytes pass unchanged")
+    QTest::newRow("UTF-8 line shows its characters")
         << QByteArray() << -1 << QByteArrayList{} << unlimited
-        << QByteArray("caf\xe9 \xa0\x80\xff") << QByteArray("caf\xe9 \xa0\x80\xff\r\n") << false;
+        << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x98\x80")
+        << QByteArray("Grüße € 😀\r\n") << false;
+    QTest::newRow("other bytes show as Windows-1252")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited
+        << QByteArray("caf\xe9 \xa0\x80\xff\x93") << QByteArray("café \u00a0€ÿ“\r\n") << false;
 
     // A selection that reaches the end leaves the caret there: it is dropped
     // all the same, or the appended text would join it.
@@ -154,6 +159,11 @@ void TestRichEdit::add_data()
     QTest::newRow("line after a NUL-first line into an empty view")
         << QByteArray() << -1 << QByteArrayList{raw("\0cd")} << unlimited << QByteArray("L2")
         << QByteArray("L2\r\n") << false;
+    // The view judges the bytes it receives: what follows the NUL does not
+    // make a UTF-8 line Windows-1252.
+    QTest::newRow("NUL after UTF-8, other bytes behind it")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited << raw("K\xc3\xb6ln\0\xff")
+        << QByteArray("Köln") << true;
 
     QTest::newRow("capacity exactly full") << QByteArray() << -1 << QByteArrayList{} << 6
                                            << QByteArray("abcd") << QByteArray("abcd\r\n")
@@ -176,6 +186,26 @@ void TestRichEdit::add_data()
     QTest::newRow("still full after a failed append")
         << QByteArray() << -1 << QByteArrayList{"abcdefgh"} << 6 << QByteArray("x")
         << QByteArray("abcdef") << true;
+
+    // The capacity counts characters, not bytes nor UTF-16 units.
+    const QByteArray twoByte("\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f"); // äöüß
+    const QByteArray emoji("\xf0\x9f\x98\x80\xf0\x9f\x98\x81\xf0\x9f\x98\x82"); // 😀😁😂
+    QTest::newRow("two-byte characters fill it exactly")
+        << QByteArray() << -1 << QByteArrayList{} << 6 << twoByte << QByteArray("äöüß\r\n")
+        << false;
+    QTest::newRow("two-byte characters, one over") << QByteArray() << -1 << QByteArrayList{} << 5
+                                                   << twoByte << QByteArray("äöüß") << true;
+    QTest::newRow("emoji fill it exactly, one each")
+        << QByteArray() << -1 << QByteArrayList{} << 5 << emoji << QByteArray("😀😁😂\r\n")
+        << false;
+    QTest::newRow("emoji, one over inside the line: no half of one")
+        << QByteArray() << -1 << QByteArrayList{} << 2 << emoji << QByteArray("😀😁") << true;
+    QTest::newRow("emoji typed count one each")
+        << QByteArray("😀😀") << -1 << QByteArrayList{} << 5 << QByteArray("x")
+        << QByteArray("😀😀\r\nx") << false;
+    QTest::newRow("Windows-1252 bytes fill it exactly")
+        << QByteArray() << -1 << QByteArrayList{} << 6 << QByteArray("\x93" "ab\x94")
+        << QByteArray("“ab”\r\n") << false;
 }
 
 void TestRichEdit::add()
@@ -215,8 +245,8 @@ void TestRichEdit::add()
     QCOMPARE(textOf(view), text);
     QCOMPARE(failure, fails ? kInsertionError : QByteArray());
     QVERIFY(!view.textCursor().hasSelection());
-    QCOMPARE(view.caretPosition(), int(text.size()));
-    QCOMPARE(view.textLength(), int(text.size()));
+    QCOMPARE(view.caretPosition(), charactersIn(text));
+    QCOMPARE(view.textLength(), charactersIn(text));
 }
 
 void TestRichEdit::addDropsTheSelection()
@@ -247,13 +277,6 @@ void TestRichEdit::addedTextHasNoFormatting()
     QCOMPARE(appended.block().text(), QStringLiteral("L1"));
     QVERIFY(!appended.charFormat().hasProperty(QTextFormat::FontWeight));
     QVERIFY(!appended.charFormat().hasProperty(QTextFormat::FontItalic));
-}
-
-void TestRichEdit::bytesShowAsTheirLatin1Characters()
-{
-    TRichEdit view;
-    view.Lines().Add("caf\xe9");
-    QCOMPARE(view.toPlainText(), QStringLiteral(u"café\n"));
 }
 
 void TestRichEdit::wrappedLineIsOneAddSpanningRows()
@@ -339,6 +362,16 @@ void TestRichEdit::userInputStaysWithinCapacity_data()
 
     QTest::newRow("input method commit cut to fit")
         << QByteArray("ab") << false << 4 << InputWay::InputMethod << "cdef" << QByteArray("abcd");
+
+    // An emoji is one character however it comes, and never half of one.
+    QTest::newRow("typed emoji count one each")
+        << QByteArray() << false << 3 << InputWay::Keys << u"😀😁😂🙂"_s << QByteArray("😀😁😂");
+    QTest::newRow("deleting an emoji frees one")
+        << QByteArray("😀😁😂") << false << 3 << InputWay::Keys << "\bx" << QByteArray("😀😁x");
+    QTest::newRow("pasted emoji cut to fit, never halved")
+        << QByteArray("a") << false << 3 << InputWay::Paste << u"😀😁😂"_s << QByteArray("a😀😁");
+    QTest::newRow("input method emoji cut to fit")
+        << QByteArray() << false << 1 << InputWay::InputMethod << u"äö"_s << QByteArray("ä");
 }
 
 void TestRichEdit::userInputStaysWithinCapacity()
@@ -358,13 +391,16 @@ void TestRichEdit::userInputStaysWithinCapacity()
 
     switch (way) {
     case InputWay::Keys:
-        for (const QChar key : input) {
-            if (key == u'\n')
+        for (qsizetype at = 0; at < input.size(); ++at) {
+            if (input.at(at) == u'\n') {
                 QTest::keyClick(&view, Qt::Key_Return);
-            else if (key == u'\b')
+            } else if (input.at(at) == u'\b') {
                 QTest::keyClick(&view, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(&view, QString(key));
+            } else {
+                const qsizetype width = input.at(at).isHighSurrogate() ? 2 : 1;
+                typeText(view, input.mid(at, width).toUtf8());
+                at += width - 1;
+            }
         }
         break;
     case InputWay::Paste:

@@ -25,22 +25,23 @@ inline std::string toStd(const QByteArray &bytes)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-// The view's text as the program counts it: each paragraph break as CR LF
-// and each character as its byte; a pasted character above U+00FF, which no
-// byte stands for, reads as '?'.
+// The view's text in UTF-8, each paragraph break as CR LF.
 inline QByteArray textOf(const TRichEdit &view)
 {
-    QByteArray text;
-    for (const QChar character : view.document()->toRawText()) {
-        if (character == QChar::ParagraphSeparator)
-            text += "\r\n";
-        else
-            text += character.unicode() <= 0xff ? char(character.unicode()) : '?';
-    }
-    return text;
+    QString text = view.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text.toUtf8();
 }
 
-// Types text as the user would: each CR LF with the Enter key.
+// The length of UTF-8 text in the view's characters: one each, whatever
+// their code, CR and LF one each.
+inline int charactersIn(const QByteArray &utf8)
+{
+    return int(QString::fromUtf8(utf8).toUcs4().size());
+}
+
+// Types UTF-8 text as the user would: each CR LF with the Enter key, each
+// character with a key press of its own.
 inline void typeText(TRichEdit &view, const QByteArray &text)
 {
     const QByteArrayList rows = text.split('\n');
@@ -50,7 +51,13 @@ inline void typeText(TRichEdit &view, const QByteArray &text)
         QByteArray row = rows.at(i);
         if (row.endsWith('\r'))
             row.chop(1);
-        QTest::keyClicks(&view, QString::fromLatin1(row));
+        const QString characters = QString::fromUtf8(row);
+        for (qsizetype at = 0; at < characters.size(); ++at) {
+            const qsizetype width = characters.at(at).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, &view, Qt::Key_unknown, characters.mid(at, width),
+                                Qt::NoModifier);
+            at += width - 1;
+        }
     }
 }
 
