@@ -34,6 +34,8 @@ void TestAppRules::titleFromExecutablePath_data()
         << u"/home/user/build.dir/Zorvi"_s << u"Zorvi"_s;
     QTest::newRow("plain program name") << u"/usr/bin/zorvi"_s << u"zorvi"_s;
     QTest::newRow("letters beyond ASCII") << u"/opt/ÉCOLE.bin"_s << u"École"_s;
+    QTest::newRow("lower case by Unicode's rules") << u"/opt/ÄRGER.EXE"_s << u"Ärger"_s;
+    QTest::newRow("Greek and Cyrillic") << u"/opt/ΣΟΦΙΑ-ДОМ.exe"_s << u"Σοφια-дом"_s;
 }
 
 void TestAppRules::titleFromExecutablePath()
