@@ -10,8 +10,6 @@ namespace lineview {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// No character takes more than four bytes of UTF-8.
-constexpr std::size_t kLongestSequence = 4;
 
 // Windows-1252 from 0x80 to 0x9F; every other byte is its Latin-1
 // character. The five bytes that code page leaves undefined stay the
@@ -34,49 +32,56 @@ QString fromWindows1252(std::string_view bytes)
     return text;
 }
 
-bool isContinuation(char byte)
+// The start of a line read as UTF-8: up to limit characters, its first NUL
+// or its end, whichever comes first.
+struct Utf8Start {
+    bool wellFormed = true;
+    std::size_t bytes = 0;    // the bytes of the characters read
+    qsizetype characters = 0; // and how many they are
+    bool atNul = false;       // a NUL ended it
+};
+
+// True when the eight bytes hold a byte above 0x7F or a NUL.
+bool anyNotPlainAscii(std::uint64_t eight)
 {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    return ((eight & highs) | ((eight - ones) & ~eight & highs)) != 0;
 }
 
-// Where the character after the first count characters of well-formed
-// UTF-8 starts: the length of those count characters in bytes.
-std::size_t lengthOfCharacters(std::string_view bytes, qsizetype count)
+Utf8Start readUtf8(std::string_view line, qsizetype limit)
 {
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        if (!isContinuation(bytes[at]) && count-- == 0)
-            return at;
-    }
-    return bytes.size();
-}
-
-} // namespace
-
-bool isWellFormedUtf8(std::string_view bytes, bool endCut)
-{
-    const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *const end = at + bytes.size();
-    while (at < end) {
+    Utf8Start start;
+    const auto *const begin = reinterpret_cast<const unsigned char *>(line.data());
+    const auto *at = begin;
+    const auto *const end = begin + line.size();
+    qsizetype characters = 0;
+    while (at < end && characters < limit) {
         // Plain ASCII, the most common text, eight bytes at a time.
-        while (end - at >= 8) {
+        while (end - at >= 8 && limit - characters >= 8) {
             std::uint64_t eight;
             std::memcpy(&eight, at, sizeof eight);
-            if (eight & 0x8080808080808080u)
+            if (anyNotPlainAscii(eight))
                 break;
             at += 8;
+            characters += 8;
         }
-        if (at == end)
+        if (at == end || characters == limit)
             break;
-        const unsigned lead = *at++;
-        if (lead < 0x80)
-            continue;
+        const unsigned lead = *at;
+        if (lead == 0) {
+            start.atNul = true;
+            break;
+        }
         // The bytes that may follow each lead byte, as the Unicode standard
         // lists them: the narrow ranges after E0, ED, F0 and F4 leave out the
         // overlong forms, the surrogates and what lies above U+10FFFF.
         int following = 0;
         unsigned low = 0x80;
         unsigned high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
+        if (lead < 0x80) {
+            following = 0;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
             following = 1;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             following = 2;
@@ -87,20 +92,30 @@ bool isWellFormedUtf8(std::string_view bytes, bool endCut)
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
-            return false;
+            start.wellFormed = false;
+            return start;
         }
-        for (; following > 0; --following) {
-            if (at == end)
-                return endCut;
-            if (*at < low || *at > high)
-                return false;
-            ++at;
+        if (end - at <= following) { // cut off by the line's end
+            start.wellFormed = false;
+            return start;
+        }
+        for (int i = 1; i <= following; ++i) {
+            if (at[i] < low || at[i] > high) {
+                start.wellFormed = false;
+                return start;
+            }
             low = 0x80;
             high = 0xBF;
         }
+        at += 1 + following;
+        ++characters;
     }
-    return true;
+    start.bytes = std::size_t(at - begin);
+    start.characters = characters;
+    return start;
 }
+
+} // namespace
 
 qsizetype characterCount(QStringView text)
 {
@@ -118,29 +133,26 @@ LineCharacters charactersOf(std::string_view line, qsizetype limit)
 {
     if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         line.remove_prefix(kByteOrderMark.size());
-    const auto wanted = std::size_t(std::max<qsizetype>(limit, 0));
+    limit = std::max<qsizetype>(limit, 0);
 
     LineCharacters shown;
-    // limit characters of UTF-8 lie within this many bytes: past them the
-    // line cannot fit anyway, and is not looked at, not even for a NUL.
-    const std::size_t lookedAt = wanted * kLongestSequence;
-    const std::size_t nul = line.substr(0, lookedAt).find('\0');
+    const Utf8Start utf8 = readUtf8(line, limit);
+    if (utf8.wellFormed) {
+        shown.text = QString::fromUtf8(line.data(), qsizetype(utf8.bytes));
+        shown.characters = utf8.characters;
+        shown.endsAtNul = utf8.atNul;
+        shown.whole = utf8.atNul || utf8.bytes == line.size();
+        return shown;
+    }
+    std::size_t taken = std::min(line.size(), std::size_t(limit));
+    const std::size_t nul = line.substr(0, taken).find('\0');
     if (nul != std::string_view::npos) {
-        line = line.substr(0, nul);
+        taken = nul;
         shown.endsAtNul = true;
     }
-    const std::string_view judged = line.substr(0, lookedAt);
-    if (isWellFormedUtf8(judged, judged.size() < line.size())) {
-        const std::size_t taken = lengthOfCharacters(judged, qsizetype(wanted));
-        shown.text = QString::fromUtf8(judged.data(), qsizetype(taken));
-        shown.characters = characterCount(shown.text);
-        shown.whole = taken == line.size();
-    } else {
-        const std::size_t taken = std::min(line.size(), wanted);
-        shown.text = fromWindows1252(line.substr(0, taken));
-        shown.characters = qsizetype(taken);
-        shown.whole = taken == line.size();
-    }
+    shown.text = fromWindows1252(line.substr(0, taken));
+    shown.characters = qsizetype(taken);
+    shown.whole = shown.endsAtNul || taken == line.size();
     return shown;
 }
 

@@ -26,14 +26,10 @@ struct LineCharacters {
 };
 
 // The first limit characters of the line, at most: a view with room for
-// fewer need look at no more of a long line than a few bytes per character
-// it can take. A line longer than that is judged by the start it looked at.
+// fewer need look at no more of a long line. The line is judged by the
+// characters looked at: a line longer than limit, which cannot fit anyway,
+// by its first limit characters.
 LineCharacters charactersOf(std::string_view line, qsizetype limit);
-
-// True when bytes are well-formed UTF-8: no overlong form, no surrogate,
-// nothing above U+10FFFF. A sequence cut off by the end of bytes counts as
-// well-formed when endCut says that the bytes go on past it.
-bool isWellFormedUtf8(std::string_view bytes, bool endCut = false);
 
 // A character (code point) counted once: U+10000 and above are two UTF-16
 // units to Qt, and one character to the view.

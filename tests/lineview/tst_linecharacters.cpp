@@ -87,20 +87,27 @@ void TestLineCharacters::charactersOf_data()
     // The view receives a line up to its first NUL, and judges that part.
     QTest::newRow("NUL ends the line") << "ab\0cd"_ba << kNoLimit << u"ab"_s << true << true;
     QTest::newRow("NUL first") << "\0cd"_ba << kNoLimit << QString() << true << true;
+    QTest::newRow("NUL after a long run of ASCII") << "0123456789\0abcdefgh"_ba << kNoLimit
+                                                   << u"0123456789"_s << true << true;
+    QTest::newRow("Latin-1 letter after a long run of ASCII")
+        << "plain words, then caf\xe9"_ba << kNoLimit << u"plain words, then café"_s << true
+        << false;
     QTest::newRow("UTF-8 before a NUL, other bytes after it")
         << "K\xc3\xb6ln\0\xff"_ba << kNoLimit << u"Köln"_s << true << true;
 
     // A limit takes whole characters; a line longer than the limit's bytes
     // can hold is judged by its start.
     QTest::newRow("limit in ASCII") << "abcdef"_ba << qsizetype(4) << u"abcd"_s << false << false;
+    QTest::newRow("limit inside a long run of ASCII") << QByteArray(20, 'a') << qsizetype(11)
+                                                      << QString(11, u'a') << false << false;
     QTest::newRow("limit exactly the line") << "abcd"_ba << qsizetype(4) << u"abcd"_s << true << false;
     QTest::newRow("limit in emoji") << "\xf0\x9f\x98\x80\xf0\x9f\x98\x81\xf0\x9f\x98\x82"_ba
                                     << qsizetype(2) << u"😀😁"_s << false << false;
     QTest::newRow("limit in Windows-1252") << "\x93" "abc\x94"_ba << qsizetype(3) << u"“ab"_s
                                            << false << false;
-    QTest::newRow("broken past the bytes the limit needs")
+    QTest::newRow("broken past the characters the limit takes")
         << QByteArray("\xc3\xbc").repeated(8) + "\xff" << qsizetype(3) << u"üüü"_s << false << false;
-    QTest::newRow("broken within the bytes the limit needs")
+    QTest::newRow("broken within the characters the limit takes")
         << QByteArray("\xc3\xbc").repeated(2) + "\xff" << qsizetype(3) << u"Ã¼Ã"_s << false << false;
 }
 
