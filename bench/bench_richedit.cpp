@@ -9,11 +9,15 @@
 // thousand pixels of height and repositions the paragraphs since the last one
 // after each edit, so the cost is a sawtooth over the size; a band of sizes
 // averages it out. Prints, for each band, the mean of its sizes' medians and
-// the ratio of their sums.
+// the ratio of their sums. The band up to a full view runs again with UTF-8:
+// five lines of two-byte letters into a view filled with them, and the same
+// with emoji, and prints each against the Latin-1 band's time too.
 //
 // Then a display of one line longer than the view holds into an empty view,
 // for lines of 65,537 bytes, 10 MiB and 64 MiB: the view converts no more of
-// a line than it has room for, so the three should cost the same.
+// a line than it has room for, so the three should cost the same. Two more
+// fill the view with UTF-8 text, 65,537 characters of words of two-byte
+// letters and of emoji (four bytes), against the 65,537-byte line of ASCII.
 //
 //     bench_richedit [ROUNDS [floor|long]]     (default 9 rounds, both parts)
 
@@ -34,6 +38,7 @@
 #include <ctime>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,12 +62,51 @@ std::string wordsOfLength(const std::string &words, int length)
     return line;
 }
 
-arrstr fiveLines()
+// count characters of UTF-8 words, repeated.
+std::string utf8OfLength(const std::string &words, std::size_t count)
+{
+    std::string line;
+    for (std::size_t characters = 0; characters < count;) {
+        for (const char byte : words) {
+            const bool starts = (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+            if (starts && characters++ == count)
+                return line;
+            line += byte;
+        }
+    }
+    return line;
+}
+
+// "a line with no end, " in Russian: letters of two bytes of UTF-8.
+const std::string kTwoByteWords = "\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xba\xd0\xb0 "
+                                  "\xd0\xb1\xd0\xb5\xd0\xb7 "
+                                  "\xd0\xba\xd0\xbe\xd0\xbd\xd1\x86\xd0\xb0, ";
+// Emoji: four bytes of UTF-8 each, two UTF-16 units to Qt.
+const std::string kFourByteWords = "\xf0\x9f\x98\x80\xf0\x9f\x98\x81\xf0\x9f\x98\x82 ";
+
+// The text a band shows and displays: the Latin-1 letters of ASCII, or
+// words of two-byte or four-byte UTF-8 characters.
+struct Script {
+    const char *name;
+    std::string words; // empty: the ASCII lines and rows
+};
+
+arrstr fiveLines(const Script &script)
 {
     arrstr lines;
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-        lines[slot] = wordsOfLength("line " + std::to_string(slot) + " of the data file, ", kLineLength);
+        lines[slot] = script.words.empty()
+            ? wordsOfLength("line " + std::to_string(slot) + " of the data file, ", kLineLength)
+            : utf8OfLength(script.words, kLineLength);
     return lines;
+}
+
+QString rowOf(const Script &script)
+{
+    const std::string row = script.words.empty()
+        ? wordsOfLength("text shown before, ", kLineLength)
+        : utf8OfLength(script.words, kLineLength);
+    return QString::fromUtf8(row.data(), qsizetype(row.size()));
 }
 
 // The text length as the program counts it: a paragraph break is CR LF.
@@ -73,15 +117,16 @@ int lengthOf(const QTextDocument &document)
 
 // Appends rows of 80 characters, the last one shorter, until the text is the
 // given length or one character short of it (a row and its break need two).
-void fillTo(QTextDocument &document, int length)
+void fillTo(QTextDocument &document, int length, const QString &row)
 {
-    const std::string row = wordsOfLength("text shown before, ", kLineLength);
     QTextCursor end(&document);
     end.movePosition(QTextCursor::End);
     for (int room = length - lengthOf(document) - 2; room >= 0;
          room = length - lengthOf(document) - 2) {
-        const int taken = std::min(room, kLineLength);
-        end.insertText(QString::fromLatin1(row.data(), taken) + QChar::ParagraphSeparator);
+        qsizetype taken = std::min<qsizetype>(room, row.size());
+        if (taken > 0 && row.at(taken - 1).isHighSurrogate())
+            --taken; // never half an emoji
+        end.insertText(row.left(taken) + QChar::ParagraphSeparator);
     }
     document.clearUndoRedoStacks();
 }
@@ -107,7 +152,7 @@ void truncateTo(QTextDocument &document, int characterCount)
         const std::string &line = lines[slot];
         QTextCursor end(edit.document());
         end.movePosition(QTextCursor::End);
-        end.insertText(QString::fromLatin1(line.data(), qsizetype(line.size()))
+        end.insertText(QString::fromUtf8(line.data(), qsizetype(line.size()))
                        + QChar::ParagraphSeparator);
     }
     edit.moveCursor(QTextCursor::End);
@@ -162,8 +207,10 @@ struct BandResult {
     std::vector<double> bare;
 };
 
-BandResult runBand(const Band &band, int rounds, const arrstr &lines)
+BandResult runBand(const Band &band, int rounds, const Script &script)
 {
+    const arrstr lines = fiveLines(script);
+    const QString row = rowOf(script);
     // A band of one size gets as many displays as a band of 32.
     const int sizes = (band.to - band.from) / band.step + 1;
     rounds *= std::max(1, 32 / sizes);
@@ -174,8 +221,8 @@ BandResult runBand(const Band &band, int rounds, const arrstr &lines)
 
     BandResult result;
     for (int size = band.from; size <= band.to; size += band.step) {
-        fillTo(oursText, size);
-        fillTo(bareText, size);
+        fillTo(oursText, size, row);
+        fillTo(bareText, size, row);
         const int oursStart = oursText.characterCount();
         const int bareStart = bareText.characterCount();
         truncateTo(oursText, oursStart);
@@ -241,7 +288,7 @@ void compareWithTheFloor(int rounds)
         {"49,664-65,536", 49664, 65536, 512},
         {"600,000-616,384", 600000, 616384, 512},
     };
-    const arrstr lines = fiveLines();
+    const Script latin1{"Latin-1", {}};
 
     std::printf("one display of five 80-character lines, medians of %d rounds per size\n"
                 "(32 times as many for the one size 0)\n",
@@ -250,8 +297,11 @@ void compareWithTheFloor(int rounds)
                 "ratio");
     std::vector<double> allOurs;
     std::vector<double> allBare;
+    double fullLatin1 = 0; // the mean time of the band up to a full view
     for (const Band &band : bands) {
-        const BandResult result = runBand(band, rounds, lines);
+        const BandResult result = runBand(band, rounds, latin1);
+        if (band.to == TRichEdit::kDefaultCapacity)
+            fullLatin1 = sum(result.ours) / double(result.ours.size());
         std::printf("%-17s %5zu %11.1f %13.1f %7.3f\n", band.name, result.ours.size(),
                     sum(result.ours) / double(result.ours.size()),
                     sum(result.bare) / double(result.bare.size()),
@@ -265,30 +315,74 @@ void compareWithTheFloor(int rounds)
     std::printf("%-17s %5zu %11.1f %13.1f %7.3f\n", "0-65,536", allOurs.size(),
                 sum(allOurs) / double(allOurs.size()), sum(allBare) / double(allBare.size()),
                 sum(allOurs) / sum(allBare));
-    std::fflush(stdout);
+
+    // The same display of UTF-8 lines into a view filled with the same
+    // script, against the floor and against the Latin-1 band's time.
+    std::printf("\nthe same up to a full view, in UTF-8\n%-17s %5s %11s %13s %7s %11s\n",
+                "shown", "sizes", "zorvi us", "QTextEdit us", "ratio", "to Latin-1");
+    const Band full = bands[std::size(bands) - 2];
+    for (const Script &script : {Script{"2-byte letters", kTwoByteWords},
+                                 Script{"4-byte emoji", kFourByteWords}}) {
+        const BandResult result = runBand(full, rounds, script);
+        const double mean = sum(result.ours) / double(result.ours.size());
+        std::printf("%-17s %5zu %11.1f %13.1f %7.3f %11.3f\n", script.name, result.ours.size(),
+                    mean, sum(result.bare) / double(result.bare.size()),
+                    sum(result.ours) / sum(result.bare), mean / fullLatin1);
+        std::fflush(stdout);
+    }
 }
 
 // A display of one line longer than the view holds, into an empty view: it
 // fills the view and fails. Its cost should not depend on how much longer.
+// Its floor: a bare QTextEdit of the same size into which the bytes of the
+// characters that fill the view, cut out beforehand, are converted from
+// UTF-8 and inserted in one edit.
 void compareLongLines(int rounds)
 {
-    const std::size_t lengths[] = {std::size_t(TRichEdit::kDefaultCapacity) + 1, 10u << 20,
-                                   64u << 20};
-    const char *names[] = {"65,537 bytes", "10 MiB", "64 MiB"};
-    constexpr int kinds = int(std::size(lengths));
-    std::vector<arrstr> stores(kinds);
-    for (int kind = 0; kind < kinds; ++kind)
-        stores[std::size_t(kind)][arrstr::kFirstSlot] =
-            wordsOfLength("a line with no end, ", int(lengths[kind]));
+    const std::size_t overCapacity = std::size_t(TRichEdit::kDefaultCapacity) + 1;
+    const std::vector<std::pair<const char *, std::string>> lines = {
+        {"65,537 bytes", wordsOfLength("a line with no end, ", int(overCapacity))},
+        {"10 MiB", wordsOfLength("a line with no end, ", 10 << 20)},
+        {"64 MiB", wordsOfLength("a line with no end, ", 64 << 20)},
+        {"UTF-8, 2 bytes", utf8OfLength(kTwoByteWords, overCapacity)},
+        {"UTF-8, 4 bytes", utf8OfLength(kFourByteWords, overCapacity)},
+    };
+    const int kinds = int(lines.size());
+    std::vector<arrstr> stores(lines.size());
+    std::vector<std::string> fills(lines.size());
+    for (std::size_t kind = 0; kind < lines.size(); ++kind) {
+        stores[kind][arrstr::kFirstSlot] = lines[kind].second;
+        fills[kind] = utf8OfLength(lines[kind].second.substr(0, overCapacity * 4),
+                                   overCapacity - 1);
+    }
 
     QWidget window;
     window.resize(640, 480);
     auto *view = new TRichEdit(&window);
     view->setGeometry(160, 24, 449, 337);
+    QWidget bareWindow;
+    bareWindow.resize(640, 480);
+    auto *bare = new QTextEdit(&bareWindow);
+    bare->setGeometry(160, 24, 449, 337);
     window.show();
+    bareWindow.show();
     QApplication::processEvents();
 
-    std::vector<std::vector<double>> times(kinds);
+    std::vector<std::vector<double>> times(lines.size());
+    std::vector<std::vector<double>> bareTimes(lines.size());
+    const auto timeBare = [&](int kind) {
+        bare->clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        const std::string &fill = fills[std::size_t(kind)];
+        const double start = threadSeconds();
+        QTextCursor end(bare->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QString::fromUtf8(fill.data(), qsizetype(fill.size())));
+        bare->moveCursor(QTextCursor::End);
+        bare->ensureCursorVisible();
+        QCoreApplication::sendPostedEvents(bare, QEvent::MetaCall);
+        bareTimes[std::size_t(kind)].push_back((threadSeconds() - start) * 1e3);
+    };
     const auto timeKind = [&](int kind) {
         view->Lines().Clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -306,20 +400,36 @@ void compareLongLines(int rounds)
             std::exit(1);
         }
     };
-    for (int kind = 0; kind < kinds; ++kind) // warm-up
+    for (int kind = 0; kind < kinds; ++kind) { // warm-up
         timeKind(kind);
+        timeBare(kind);
+    }
     for (auto &kindTimes : times)
         kindTimes.clear();
-    for (int round = 0; round < rounds; ++round)
-        for (int i = 0; i < kinds; ++i)
-            timeKind((round + i) % kinds); // each kind goes first in turn
+    for (auto &kindTimes : bareTimes)
+        kindTimes.clear();
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < kinds; ++i) { // each kind goes first in turn
+            const int kind = (round + i) % kinds;
+            if (round % 2) {
+                timeKind(kind);
+                timeBare(kind);
+            } else {
+                timeBare(kind);
+                timeKind(kind);
+            }
+        }
+    }
 
     std::printf("\none display of one line into an empty view, medians of %d rounds\n", rounds);
-    std::printf("%-13s %9s %9s\n", "line", "ms", "ratio");
+    std::printf("%-15s %9s %13s %9s %13s\n", "line", "zorvi ms", "QTextEdit ms", "ratio",
+                "to 65,537 B");
     const double shortest = median(times[0]);
     for (int kind = 0; kind < kinds; ++kind) {
         const double time = median(times[std::size_t(kind)]);
-        std::printf("%-13s %9.2f %9.3f\n", names[kind], time, time / shortest);
+        const double floor = median(bareTimes[std::size_t(kind)]);
+        std::printf("%-15s %9.2f %13.2f %9.3f %13.3f\n", lines[std::size_t(kind)].first, time,
+                    floor, time / floor, time / shortest);
     }
     std::fflush(stdout);
 }
