@@ -60,7 +60,9 @@ Asked readAsked()
         result.scale *= qgetenv("QT_SCALE_FACTOR").toDouble();
     if (qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"))
         result.scale *= numberAfterName(qgetenv("QT_SCREEN_SCALE_FACTORS"));
-    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+    // A resolution that is not a positive number is no resolution: the
+    // fonts stay as they are without one.
+    if (qEnvironmentVariableIntValue("QT_FONT_DPI") > 0)
         result.fontDotsPerInch = qEnvironmentVariableIntValue("QT_FONT_DPI");
     return result;
 }
