@@ -148,9 +148,11 @@ private slots:
         QCOMPARE(closer.seen().size(), 1);
     }
 
-    // The focused button's ring, found from the pixels along its top edge,
-    // stands at least 3:1 against the window around it and the face inside
-    // it, under light, dark and high-contrast palettes.
+    // The focused button's ring, found from the pixels at the middle of its
+    // edges, stands at least 3:1 against the window around it and the face
+    // inside it, under light, dark and high-contrast palettes, on all four
+    // sides; and it goes with the focus: the button that loses the focus
+    // loses its ring.
     void focusRingStandsOut_data()
     {
         QTest::addColumn<QPalette>("palette");
@@ -167,24 +169,65 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTRY_VERIFY(form->btnRead->hasFocus());
-        const QImage window = form->grab().toImage();
-
-        const QRect button(form->btnRead->mapTo(form.get(), QPoint(0, 0)),
-                           form->btnRead->size());
-        const int x = button.center().x();
-        const QColor ring = window.pixelColor(x, button.top());
-        const QColor outside = window.pixelColor(x, button.top() - 2);
-        const QColor inside = window.pixelColor(x, button.top() + 3);
-        QVERIFY2(contrastRatio(ring, outside) >= 3.0 && contrastRatio(ring, inside) >= 3.0,
+        const QImage readFocused = form->grab().toImage();
+        const QList<EdgePixels> readRing = edgesOf(readFocused, *form->btnRead, *form);
+        // Measured on the top edge, where every style's face is plain; the
+        // other edges show the same ring.
+        const EdgePixels &top = readRing.front();
+        QVERIFY2(contrastRatio(top.ring, top.outside) >= 3.0
+                     && contrastRatio(top.ring, top.inside) >= 3.0,
                  qPrintable(u"ring %1: %2:1 against %3 around it, %4:1 against %5 inside"_s
-                                .arg(ring.name())
-                                .arg(contrastRatio(ring, outside), 0, 'f', 2)
-                                .arg(outside.name())
-                                .arg(contrastRatio(ring, inside), 0, 'f', 2)
-                                .arg(inside.name())));
+                                .arg(top.ring.name())
+                                .arg(contrastRatio(top.ring, top.outside), 0, 'f', 2)
+                                .arg(top.outside.name())
+                                .arg(contrastRatio(top.ring, top.inside), 0, 'f', 2)
+                                .arg(top.inside.name())));
+        for (const EdgePixels &edge : readRing) {
+            QVERIFY2(edge.ring == top.ring && contrastRatio(edge.ring, edge.outside) >= 3.0,
+                     qPrintable(edge.side + u" edge: "_s + edge.ring.name() + u" against "_s
+                                + edge.outside.name() + u" around it"_s));
+        }
+
+        form->btnDisplay->setFocus();
+        QTRY_VERIFY(form->btnDisplay->hasFocus());
+        const QImage displayFocused = form->grab().toImage();
+        const QList<EdgePixels> readWithout = edgesOf(displayFocused, *form->btnRead, *form);
+        const QList<EdgePixels> displayRing = edgesOf(displayFocused, *form->btnDisplay, *form);
+        for (qsizetype side = 0; side < readRing.size(); ++side) {
+            QVERIFY2(readWithout.at(side).ring != readRing.at(side).ring,
+                     qPrintable(readRing.at(side).side + u" edge of Read keeps its ring"_s));
+            QCOMPARE(displayRing.at(side).ring, readRing.at(side).ring);
+        }
     }
 
 private:
+    // The colours at the middle of one edge of a button: on the edge, two
+    // pixels outside it and three inside it.
+    struct EdgePixels {
+        QString side;
+        QColor ring;
+        QColor outside;
+        QColor inside;
+    };
+
+    static QList<EdgePixels> edgesOf(const QImage &window, const QWidget &button,
+                                     const QWidget &form)
+    {
+        const QRect edges(button.mapTo(&form, QPoint(0, 0)), button.size());
+        const QPoint middle = edges.center();
+        const auto at = [&window](int x, int y) { return window.pixelColor(x, y); };
+        return {
+            {u"top"_s, at(middle.x(), edges.top()), at(middle.x(), edges.top() - 2),
+             at(middle.x(), edges.top() + 3)},
+            {u"bottom"_s, at(middle.x(), edges.bottom()), at(middle.x(), edges.bottom() + 2),
+             at(middle.x(), edges.bottom() - 3)},
+            {u"left"_s, at(edges.left(), middle.y()), at(edges.left() - 2, middle.y()),
+             at(edges.left() + 3, middle.y())},
+            {u"right"_s, at(edges.right(), middle.y()), at(edges.right() + 2, middle.y()),
+             at(edges.right() - 3, middle.y())},
+        };
+    }
+
     // The main window under a palette, with the given text in its view, shown;
     // null if it never shows.
     static std::unique_ptr<TForm1> shownUnder(const QPalette &palette, const std::string &text = {})
