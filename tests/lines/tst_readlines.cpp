@@ -415,9 +415,10 @@ private slots:
         }
     }
 
-    // Every width of the scan for LF, CR and 0x1A that this processor runs
-    // finds the first of them, wherever it stands against the vectors'
-    // edges, next to the bytes one above and one below each (0x09, 0x0B,
+    // Every width of the scan for LF, CR and 0x1A that this processor runs,
+    // the C library's memchr that other processors run among them, finds the
+    // first of them, of whatever kind the others are, wherever it stands
+    // against the vectors' edges, next to the bytes one above and one below each (0x09, 0x0B,
     // 0x0C, 0x0E, 0x19, 0x1B), high bytes, and bytes that share their low
     // six bits ('J', 'M', 'Z', 0x8A, 0x8D, 0xDA), by which one scan looks
     // them up.
@@ -433,9 +434,10 @@ private slots:
         for (int round = 0; round < 2000; ++round) {
             for (char &byte : bytes)
                 byte = others[random.bounded(int(sizeof others))];
-            const std::size_t at = random.bounded(int(bytes.size()) + 1);
-            if (at < bytes.size())
-                bytes[at] = special[random.bounded(3)];
+            // None, one, or several of different kinds in any order: a scan
+            // must stop at the first, not at the first of its own kind.
+            for (int placed = random.bounded(4); placed > 0; --placed)
+                bytes[random.bounded(int(bytes.size()))] = special[random.bounded(3)];
             const std::size_t from = random.bounded(70);
             const std::size_t to = std::max<std::size_t>(from, bytes.size() - random.bounded(70));
             const char *const begin = bytes.data() + from;
