@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The read job alone, without a window: what Cancel leaves in the store,
 // whenever it comes.
-#include "mainwindow/readjob.h"
+#include "reading/readjob.h"
 #include "tests/support/stallingfilesystem.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/readjob.h"
+#include "reading/readjob.h"
 
 #include "lines/readlines.h"
 
