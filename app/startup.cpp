@@ -6,8 +6,8 @@
 #include "desktop/displayplatform.h"
 #include "desktop/modalkeyboard.h"
 #include "mainwindow/form1.h"
-#include "mainwindow/readjob.h"
 #include "errors/startupfailure.h"
+#include "reading/reading.h"
 #include "desktop/terminationsignals.h"
 #include "app/applicationname.h"
 #include "desktop/waylandtitlebar.h"
@@ -122,7 +122,7 @@ int runApplication(int argc, char **argv, const MainWindowFactory &createMainWin
     // and the application object are gone; the usual exit would now run
     // static destructors under the worker. The process ends here instead,
     // and the kernel ends the worker with it.
-    if (ReadJob::workersRunning() > 0) {
+    if (reading::workerStillRuns()) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }

@@ -8,8 +8,8 @@
 
 #include "app/application.h"
 #include "mainwindow/form1.h"
-#include "mainwindow/readjob.h"
-#include "mainwindow/readwait.h"
+#include "reading/readjob.h"
+#include "reading/readwait.h"
 #include "lines/readlines.h"
 
 #include <QApplication>

@@ -19,7 +19,8 @@ enum class Stop { AtEnd, SixthLine, LineTooLong };
 // Reads the lines of an open file into the store; raises a failure of the
 // file at once. A sixth line or a line past the bound is only said:
 // ReadLines raises it once the file is closed and nothing is left to undo.
-Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
+Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength,
+                  LineSink *sink)
 {
     for (;;) {
         const bool atEnd = dataFile.atEnd();
@@ -36,6 +37,9 @@ Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::
             return Stop::LineTooLong;
         dataFile.skipLineEnd(); // runs even after a failed read, before the check
         dataFile.check();
+        // Its LF, the 0x1A or the end of the file has been read: it is whole.
+        if (sink)
+            sink->lineFinished(lineCount, slot, dataFile.bytesRead());
     }
 }
 
@@ -57,7 +61,8 @@ private:
 
 // Reads the file into the store and closes it on every way out. A failure of
 // the file is raised; the stops short of one are returned.
-Stop readAndClose(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
+Stop readAndClose(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength,
+                  LineSink *sink)
 {
     lineCount = 0;
     const StaleSlotsRelease release(lines, lineCount);
@@ -66,7 +71,7 @@ Stop readAndClose(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::
     dataFile.check();
     Stop stop = Stop::AtEnd;
     try {
-        stop = readOpenFile(dataFile, lines, lineCount, maxLength);
+        stop = readOpenFile(dataFile, lines, lineCount, maxLength, sink);
     } catch (...) {
         // The failure already on its way is the one to report, not the close's.
         dataFile.closeQuietly();
@@ -90,11 +95,12 @@ std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
         + bytes + " bytes; only its first " + bytes + " were read";
 }
 
-void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength)
+void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength,
+               LineSink *sink)
 {
     // Raised here, where nothing is left to undo on the way out: an exception
     // that passes a frame with a cleanup costs more than the read it ends.
-    switch (readAndClose(dataFile, lines, lineCount, maxLength)) {
+    switch (readAndClose(dataFile, lines, lineCount, maxLength, sink)) {
     case Stop::AtEnd:
         return;
     case Stop::SixthLine:

@@ -4,7 +4,24 @@
 #include "lines/linestore.h"
 #include "lines/textfile.h"
 
+#include <cstdint>
+#include <string>
+
 namespace lines {
+
+// Told by ReadLines of each line the moment it is finished, on the thread
+// that reads: the line's text is whole in its slot and the reader never
+// touches that slot again in this read, so the receiver may take the text
+// (move it out). A line cut short by a failure, a cancelled read or the
+// length bound is never told. bytesRead counts the file's bytes read so far,
+// past the line's end where a read brought more.
+class LineSink {
+public:
+    virtual void lineFinished(LineCount line, std::string &text, std::uint64_t bytesRead) = 0;
+
+protected:
+    ~LineSink() = default;
+};
 
 // The data file, resolved against the working directory at each read.
 inline constexpr const char *kDataFileName = "zorvi.txt";
@@ -24,8 +41,9 @@ inline constexpr const char *kTooManyLinesMessage =
 // ELineTooLong, with the line counted and the text of its first maxLength
 // bytes stored, when a line holds more bytes (CRs count, though they are
 // dropped). The file is closed on every way out, and a large slot above the
-// count, whose text is never shown, gives its memory back.
+// count, whose text is never shown, gives its memory back. A sink, if given,
+// is told of each finished line.
 void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount,
-               std::size_t maxLength = kMaxLineLength);
+               std::size_t maxLength = kMaxLineLength, LineSink *sink = nullptr);
 
 } // namespace lines

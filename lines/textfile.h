@@ -62,6 +62,8 @@ public:
     void check();
 
     bool isOpen() const noexcept { return fd_ >= 0; }
+    // The bytes the reads of the file open last have brought so far.
+    std::uint64_t bytesRead() const noexcept { return bytesRead_; }
 
 private:
     // How a slot grows: to the size of a line that ends in the buffer; by

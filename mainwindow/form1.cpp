@@ -7,8 +7,6 @@
 #include "mainwindow/outerframe.h"
 #include "desktop/fontresolution.h"
 #include "mainwindow/layoutscaling.h"
-#include "mainwindow/readjob.h"
-#include "mainwindow/readwait.h"
 #include "lineview/showlines.h"
 
 #include <QAccessible>
@@ -72,7 +70,7 @@ void describeForScreenReaders(TForm1 &form)
 } // namespace
 
 TForm1::TForm1(QWidget *parent, lines::FileSystem &dataFileSystem)
-    : QWidget(parent), dataFileSystem(dataFileSystem)
+    : QWidget(parent), dataReading(this, dataFileSystem)
 {
     Form1 = this;
 
@@ -153,9 +151,14 @@ void TForm1::buildControls(const QScreen *screen)
     // The first focus, once the window is first activated.
     btnRead->setFocus();
 
-    connect(btnRead, &QPushButton::clicked, this, guarded(this, [this] { btnReadClick(btnRead); }));
-    connect(btnDisplay, &QPushButton::clicked, this,
-            guarded(this, [this] { btnDisplayClick(btnDisplay); }));
+    // However a button is pressed (mouse, key, screen reader), its handler
+    // runs as a command: while a read runs, after it.
+    connect(btnRead, &QPushButton::clicked, this, [this] {
+        dataReading.command(guarded(this, [this] { btnReadClick(btnRead); }));
+    });
+    connect(btnDisplay, &QPushButton::clicked, this, [this] {
+        dataReading.command(guarded(this, [this] { btnDisplayClick(btnDisplay); }));
+    });
 }
 
 void TForm1::runCreateHandler()
@@ -181,20 +184,11 @@ void TForm1::btnDisplayClick(QObject * /*Sender*/)
 }
 
 // The reader runs on a thread of its own, so that a slow or hung file system
-// never freezes the window; but no input reaches the window until the read
-// ends, so that to the user the click runs to its end like any handler.
+// never freezes the window; the window's commands wait for it, so that to
+// the user the click runs to its end like any handler.
 void TForm1::ReadLines(arrstr &lines)
 {
-    ReadJob job(lines, dataFileSystem);
-    lineCount = 0;
-    if (ReadWait(job, this).run() != ReadWait::Outcome::Ended) {
-        // Given up (Cancel, or the program is ending): the lines finished so
-        // far stay, and no error follows.
-        job.abandon(lines, lineCount);
-        return;
-    }
-    if (const std::exception_ptr failure = job.takeResult(lines, lineCount))
-        std::rethrow_exception(failure);
+    dataReading.readLines(lines, lineCount);
 }
 
 void TForm1::ShowLines(arrstr &lines)

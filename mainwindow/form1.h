@@ -4,6 +4,7 @@
 #include "lines/linestore.h"
 #include "lines/textfile.h"
 #include "lineview/richedit.h"
+#include "reading/reading.h"
 
 #include <QWidget>
 
@@ -42,8 +43,8 @@ public:
 
 private:
     // Each read opens the data file afresh on a thread of its own, which
-    // holds the file while the read runs (see ReadJob).
-    lines::FileSystem &dataFileSystem;
+    // holds the file while the read runs; Read and Display wait for it.
+    reading::Reading dataReading;
     LineCount lineCount = 0;
     arrstr lineArr;
 

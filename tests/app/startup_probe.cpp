@@ -22,8 +22,12 @@
 //                   slow file system (three lines in about two seconds):
 //                   reports "ready=window", and "read=served" once the last
 //                   byte has been given
+//   slow-read-six-lines
+//                   as slow-read, but zorvi.txt has six lines (about 1.2 s),
+//                   so the read ends in an error box; boxes are answered and
+//                   reported as in run
 //
-// The last six wait for the program to be ended from outside.
+// The last seven wait for the program to be ended from outside.
 #include "mainwindow/form1.h"
 #include "app/startup.h"
 #include "errors/copyablemessagebox.h"
@@ -44,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -178,22 +183,24 @@ private:
     int pipe_[2] = {-1, -1};
 };
 
-// A slow file system: its data file gives a few bytes at a time, each after
-// a pause, and says so when it has given the last one.
+// A slow file system: its data file gives a byte at a time, each after a
+// pause, and says so when it has given the last one.
 class SlowFileSystem final : public lines::FileSystem {
 public:
+    explicit SlowFileSystem(std::string content) : content_(std::move(content)) {}
+
     OpenFile openForReading(const char *) override
     {
         offset_ = 0;
-        return {kDescriptor, sizeof kContent - 1};
+        return {kDescriptor, content_.size()};
     }
     ssize_t read(int, void *buffer, std::size_t size) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::size_t count = std::min({size, std::size_t(1), sizeof kContent - 1 - offset_});
-        std::memcpy(buffer, kContent + offset_, count);
+        const std::size_t count = std::min({size, std::size_t(1), content_.size() - offset_});
+        std::memcpy(buffer, content_.data() + offset_, count);
         offset_ += count;
-        if (offset_ == sizeof kContent - 1 && count > 0) {
+        if (offset_ == content_.size() && count > 0) {
             std::printf("read=served\n");
             std::fflush(stdout);
         }
@@ -203,7 +210,7 @@ public:
 
 private:
     static constexpr int kDescriptor = 1000;
-    static constexpr char kContent[] = "first\nsecond\nthird\n";
+    const std::string content_;
     std::size_t offset_ = 0;
 };
 
@@ -275,7 +282,17 @@ std::unique_ptr<QWidget> readFromAHungFileSystem()
 
 std::unique_ptr<QWidget> readFromASlowFileSystem()
 {
-    static auto *const fileSystem = new SlowFileSystem;
+    static auto *const fileSystem = new SlowFileSystem("first\nsecond\nthird\n");
+    return mainWindowReadingThen(*fileSystem, [](TForm1 &window) {
+        reportWindow(window);
+        report("ready", u"window"_s);
+    });
+}
+
+std::unique_ptr<QWidget> readSixLinesFromASlowFileSystem()
+{
+    answerBoxes();
+    static auto *const fileSystem = new SlowFileSystem("1\n2\n3\n4\n5\n6\n");
     return mainWindowReadingThen(*fileSystem, [](TForm1 &window) {
         reportWindow(window);
         report("ready", u"window"_s);
@@ -303,12 +320,13 @@ int main(int argc, char **argv)
                  {"create-box-open", createFailsWithBoxOpen},
                  {"fail-box-open", failWithBoxOpen},
                  {"read-hangs", readFromAHungFileSystem},
-                 {"slow-read", readFromASlowFileSystem}};
+                 {"slow-read", readFromASlowFileSystem},
+                 {"slow-read-six-lines", readSixLinesFromASlowFileSystem}};
     const char *mode = argc > 1 ? argv[1] : "";
     for (const auto &[name, createMainWindow] : modes)
         if (std::strcmp(mode, name) == 0)
             return runApplication(argc, argv, createMainWindow);
-    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read\n",
+    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read|slow-read-six-lines\n",
                  argv[0]);
     return 2;
 }

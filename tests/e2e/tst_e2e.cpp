@@ -9,6 +9,7 @@
 #include "tests/support/x11ping.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -183,6 +185,8 @@ private slots:
     void failedStartShowsApplicationError();
     void startupNotificationEndsAndIconHasSizes();
     void slowReadKeepsAnsweringAndTheInput();
+    void typingDuringAReadThatEndsInAnErrorBox();
+    void closingTheWindowDuringAReadEndsTheProgram();
     void hungReadIsCancelledAndEnded();
 
 private:
@@ -576,8 +580,11 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
 }
 
 // A read from a slow file system (the probe's, about two seconds): the window
-// answers the desktop's ping while it runs, and a click on "Display" made
-// during it runs after it, showing the lines it read.
+// answers the desktop's ping while it runs; a click on "Display" made during
+// it runs after it, though the pointer moved on at once; and what is typed
+// into the view meanwhile lands there at once, also after the progress box
+// has come (it leaves the keyboard where it was). Display, given first,
+// appends its lines after the typed text.
 void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
 {
     ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment_, folder_->path());
@@ -588,7 +595,8 @@ void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
 
     QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s, u"mousemove"_s, u"--window"_s, window,
-                                u"69"_s, u"84"_s, u"click"_s, u"1"_s})
+                                u"69"_s, u"84"_s, u"click"_s, u"1"_s, u"mousemove"_s,
+                                u"--window"_s, window, u"380"_s, u"300"_s})
                 .exitCode
             == 0);
     const int answerMs = pingAnswerMs(window);
@@ -597,11 +605,70 @@ void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
              "the read had ended before the ping was answered: it proves nothing");
     qInfo("a ping during the read was answered in %d ms", answerMs);
 
+    // xdotool's type takes every argument after it as text.
+    QVERIFY(tool(u"xdotool"_s, {u"click"_s, u"1"_s}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"type"_s, u"ab"_s}).exitCode == 0);
+    // The box's caption is the application's name, the probe's own here.
+    QVERIFY2(!waitForWindow(u"Startupprobe"_s).isEmpty(), "no progress box during the read");
+    QVERIFY(tool(u"xdotool"_s, {u"type"_s, u"cd"_s}).exitCode == 0);
+    QVERIFY2(!probe.output().contains("read=served"),
+             "the read had ended before the typing: it proves nothing");
+
     QVERIFY2(probe.waitForOutputLine("read=served"), "the slow read never ended");
-    QCOMPARE(copiedViewLines(window), (QList<QByteArray>{"first", "second", "third"}));
+    QCOMPARE(copiedViewLines(window), (QList<QByteArray>{"abcd", "first", "second", "third"}));
 
     QVERIFY(closeAsTheUserDoes(window));
     expectEnd(probe, 0, "its window was closed");
+}
+
+// A slow read that ends in an error box (a sixth line): what was typed into
+// the view during it stays, and the Display clicked during it runs once the
+// box has been answered.
+void TestEndToEnd::typingDuringAReadThatEndsInAnErrorBox()
+{
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read-six-lines"_s}, environment_,
+                       folder_->path());
+    QVERIFY2(probe.started(), "the probe did not start");
+    QVERIFY2(probe.waitForOutputLine("ready="), qPrintable(probe.howItEnded()));
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY(!window.isEmpty());
+
+    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s, u"mousemove"_s, u"--window"_s, window,
+                                u"380"_s, u"300"_s, u"click"_s, u"1"_s})
+                .exitCode
+            == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"type"_s, u"abc"_s}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
+                                u"click"_s, u"1"_s})
+                .exitCode
+            == 0);
+    QVERIFY2(!probe.output().contains("box.text="),
+             "the read had ended before the typing: it proves nothing");
+
+    QVERIFY2(probe.waitForOutputLine("box.text="), "no error box after the read");
+    QVERIFY(probe.output().contains("box.text=zorvi.txt has more than 5 lines"));
+    QCOMPARE(copiedViewLines(window), (QList<QByteArray>{"abc", "1", "2", "3", "4", "5"}));
+
+    QVERIFY(closeAsTheUserDoes(window));
+    expectEnd(probe, 0, "its window was closed");
+}
+
+// Closing the window while a read hangs gives the read up and ends the
+// program at once, with 0.
+void TestEndToEnd::closingTheWindowDuringAReadEndsTheProgram()
+{
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"read-hangs"_s}, environment_, folder_->path());
+    QVERIFY2(probe.started(), "the probe did not start");
+    QVERIFY2(probe.waitForOutputLine("ready=read"), qPrintable(probe.howItEnded()));
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY(!window.isEmpty());
+
+    QElapsedTimer close;
+    close.start();
+    QVERIFY(closeAsTheUserDoes(window));
+    expectEnd(probe, 0, "its window was closed during a read");
+    qInfo("close during a hung read to the end of the program: %lld ms", close.elapsed());
 }
 
 // A zorvi.txt on a FUSE file system whose reads never answer: the progress
@@ -638,6 +705,33 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
     QVERIFY2(zorvi.started(), "zorvi did not start");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(zorvi.howItEnded()));
+    // The reads' threads carry the program's name (Qt names its own), and
+    // their descriptors point into the mount.
+    const QString process = u"/proc/%1/"_s.arg(zorvi.process().processId());
+    const auto readThreads = [&] {
+        int count = -1; // the main thread has the name as well
+        const QDir tasks(process + u"task"_s);
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(task + u"/comm"_s));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "zorvi")
+                ++count;
+        }
+        return count;
+    };
+    const auto readDescriptors = [&] {
+        int count = 0;
+        const QDir descriptors(process + u"fd"_s);
+        for (const QString &fd :
+             descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(),
+                                              target, sizeof target);
+            if (length > 0
+                && QString::fromLocal8Bit(target, length).startsWith(mountPoint.path()))
+                ++count;
+        }
+        return count;
+    };
     QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
 
@@ -661,15 +755,31 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
             == 0);
     QCOMPARE(copiedViewLines(window), QList<QByteArray>{"back"});
 
-    // Read again: it hangs as well. SIGTERM ends the program while both
-    // reads hang: the window goes at once. A thread whose read the file
-    // system has taken is held by the kernel until the file system answers
-    // or goes away; then the process ends, with 0.
+    // Read and Escape (in the window) twenty times while every read hangs:
+    // at most four reads wait at once, each with its thread and descriptor;
+    // the Reads past them are refused in an error box, which Escape answers.
+    QStringList cycles;
+    for (int cycle = 0; cycle < 20; ++cycle)
+        cycles << u"mousemove"_s << u"--window"_s << window << u"69"_s << u"36"_s << u"click"_s
+               << u"1"_s << u"key"_s << u"Escape"_s;
+    QVERIFY(tool(u"xdotool"_s, cycles).exitCode == 0);
+    QVERIFY2(pingAnswerMs(window) >= 0, "the window did not answer after the reads");
+    QVERIFY2(waitUntilGone(u"zorvi"_s), "a box stayed open after the reads");
+    // (A read may be held before its open has answered: at most one
+    // descriptor each.)
+    QCOMPARE(readThreads(), 4);
+    QVERIFY2(readDescriptors() <= 4, qPrintable(QString::number(readDescriptors())));
+
+    // Read again: refused, as four reads hang. SIGTERM ends the program
+    // while its box is open and the reads hang: the window goes at once. A
+    // thread whose read the file system has taken is held by the kernel
+    // until the file system answers or goes away; then the process ends,
+    // with 0.
     QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s,
                                 u"click"_s, u"1"_s})
                 .exitCode
             == 0);
-    QVERIFY2(!waitForWindow(u"zorvi"_s).isEmpty(), "no progress box for the second read");
+    QVERIFY2(!waitForWindow(u"zorvi"_s).isEmpty(), "no error box for the Read past the bound");
     QElapsedTimer terminate;
     terminate.start();
     ::kill(pid_t(zorvi.process().processId()), SIGTERM);

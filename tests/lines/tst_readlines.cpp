@@ -73,6 +73,52 @@ public:
     int close(int fd) override { return closed(FileSystem::posix().close(fd)); }
 };
 
+// A file given one byte a read, which notes at each read how many lines
+// the reader had reported finished by then, and each line reported.
+class LineReportWatch final : public FileSystem, public lines::LineSink {
+public:
+    static constexpr int kDescriptor = 1 << 20; // never a real one
+    static constexpr std::size_t kNeverFails = std::size_t(-1);
+
+    std::string content;
+    std::size_t failAt = kNeverFails; // a read from this byte on fails (EIO)
+    std::size_t given = 0;
+    struct AtRead {
+        std::size_t given;
+        std::size_t told;
+    };
+    std::vector<AtRead> reads;
+    std::vector<LineCount> toldNumbers;
+    Lines toldTexts;
+    std::vector<std::uint64_t> toldBytesRead;
+
+    OpenFile openForReading(const char *) override
+    {
+        given = 0;
+        return {kDescriptor, content.size()};
+    }
+    ssize_t read(int, void *buffer, std::size_t size) override
+    {
+        reads.push_back({given, toldTexts.size()});
+        if (given >= failAt) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t count = std::min({size, std::size_t(1), content.size() - given});
+        std::memcpy(buffer, content.data() + given, count);
+        given += count;
+        return ssize_t(count);
+    }
+    int close(int) override { return 0; }
+
+    void lineFinished(LineCount line, std::string &text, std::uint64_t bytesRead) override
+    {
+        toldNumbers.push_back(line);
+        toldTexts.push_back(text);
+        toldBytesRead.push_back(bytesRead);
+    }
+};
+
 // A file that exists only as numbers: lineLength bytes of fill (without end
 // when endless), then tail. Nothing is stored, so a test can read 256 MiB.
 class GeneratedFileSystem final : public FileSystem {
@@ -1058,6 +1104,74 @@ private slots:
         QCOMPARE(fileSystem.closes, 1);
         QVERIFY(!dataFile.isOpen());
         dataFile.check(); // nothing left recorded
+    }
+
+    void reportsEachLineWhenItIsFinished_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("failAt"); // -1: no read fails
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<Lines>("told");
+
+        const int noBound = int(kMaxLineLength);
+        QTest::newRow("LF lines") << QByteArray("one\ntwo\n") << -1 << noBound << Lines{"one", "two"};
+        QTest::newRow("CR LF, last line without LF")
+            << QByteArray("a\r\nb\r\nc") << -1 << noBound << Lines{"a", "b", "c"};
+        QTest::newRow("0x1A ends the data")
+            << QByteArray("a\nb\x1a" "c\n") << -1 << noBound << Lines{"a", "b"};
+        QTest::newRow("empty lines") << QByteArray("\n\n") << -1 << noBound << Lines{"", ""};
+        QTest::newRow("read fails inside line 2: not told")
+            << QByteArray("one\ntwo\n") << 6 << noBound << Lines{"one"};
+        QTest::newRow("read fails right after an LF")
+            << QByteArray("one\ntwo\n") << 4 << noBound << Lines{"one"};
+        QTest::newRow("read fails at the last line's LF")
+            << QByteArray("one\ntwo\n") << 7 << noBound << Lines{"one"};
+        QTest::newRow("sixth line: five told")
+            << QByteArray("1\n2\n3\n4\n5\n6\n") << -1 << noBound << Lines{"1", "2", "3", "4", "5"};
+        QTest::newRow("line past the bound: not told")
+            << QByteArray("ab\ncdef\n") << -1 << 3 << Lines{"ab"};
+    }
+
+    // The reader alone knows where a line ends, and tells it: each line at
+    // once, before the read that follows its end, with its whole text and
+    // the bytes read by then; never a line cut short. At each read the lines
+    // told are exactly those whose end the reader has been given.
+    void reportsEachLineWhenItIsFinished()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, failAt);
+        QFETCH(int, maxLength);
+        QFETCH(Lines, told);
+
+        LineReportWatch watch;
+        watch.content = bytes.toStdString();
+        if (failAt >= 0)
+            watch.failAt = std::size_t(failAt);
+        TextFile dataFile(TextFile::kDefaultBufferSize, watch);
+        arrstr store = storeOf(kOldSlots);
+        LineCount count = 0;
+        try {
+            ReadLines(dataFile, store, count, std::size_t(maxLength), &watch);
+        } catch (const Exception &) {
+        }
+
+        const std::string data = watch.content.substr(0, watch.content.find('\x1a'));
+        for (const LineReportWatch::AtRead &read : watch.reads) {
+            const auto ends = std::count(data.begin(), data.begin() + std::min(read.given, data.size()), '\n');
+            QCOMPARE(read.told, std::min<std::size_t>(std::size_t(ends), arrstr::kLastSlot));
+        }
+        QCOMPARE(watch.toldTexts, told);
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            QCOMPARE(watch.toldNumbers[i], LineCount(i + 1));
+            QCOMPARE(store[int(i) + 1], told[i]);
+            // Past its LF, or its 0x1A, or the end of the file.
+            const std::size_t lineFeed = watch.content.find('\n', lineStart);
+            const std::size_t terminator = std::min(lineFeed, data.size());
+            const std::size_t end = std::min(terminator + 1, watch.content.size());
+            QCOMPARE(watch.toldBytesRead[i], std::uint64_t(end));
+            lineStart = terminator + 1;
+        }
     }
 
     void storeRefusesSlotsOutsideOneToFive()

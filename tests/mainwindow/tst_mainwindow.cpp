@@ -6,7 +6,7 @@
 #include "errors/startupfailure.h"
 #include "lines/exceptions.h"
 #include "designedbounds.h"
-#include "viewlines.h"
+#include "tests/support/viewlines.h"
 #include "tests/support/boxwatch.h"
 #include "tests/support/failingcreateform.h"
 #include "tests/support/guitestmain.h"

@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <tuple>
 #include <string>
+#include <utility>
 
 // A data file that stalls: reads give its bytes up to a stalling point, and
 // the read that would go past it blocks until the test releases it, as a
@@ -40,6 +43,22 @@ public:
         released_ = false;
     }
 
+    // Taken by a later open, after those queued before it; an open with
+    // nothing queued keeps the content it finds.
+    void queueContent(std::string content, std::size_t stallAt = kNeverStalls)
+    {
+        const std::lock_guard lock(mutex_);
+        queued_.emplace_back(std::move(content), stallAt);
+    }
+
+    // Lets a stalled read go on up to a later point, where it stalls again.
+    void moveStallTo(std::size_t stallAt)
+    {
+        const std::lock_guard lock(mutex_);
+        stallAt_ = stallAt;
+        changed_.notify_all();
+    }
+
     void release()
     {
         const std::lock_guard lock(mutex_);
@@ -48,12 +67,23 @@ public:
     }
 
     bool stalled() const { return stalled_.load(); }
+    // How many reads the file system holds right now.
+    int readsHeld()
+    {
+        const std::lock_guard lock(mutex_);
+        return callsInside_;
+    }
     int opens() const { return opens_.load(); }
     int closes() const { return closes_.load(); }
 
     OpenFile openForReading(const char *) override
     {
         const std::lock_guard lock(mutex_);
+        if (!queued_.empty()) {
+            std::tie(content_, stallAt_) = std::move(queued_.front());
+            queued_.pop_front();
+            released_ = false;
+        }
         offset_ = 0;
         ++opens_;
         return {kDescriptor, content_.size()};
@@ -65,7 +95,7 @@ public:
         ++callsInside_;
         if (offset_ == stallAt_ && !released_) {
             stalled_ = true;
-            changed_.wait(lock, [this] { return released_; });
+            changed_.wait(lock, [this] { return released_ || offset_ != stallAt_; });
             stalled_ = false;
         }
         const std::size_t end = offset_ < stallAt_ && !released_
@@ -92,6 +122,7 @@ private:
     std::condition_variable changed_;
     std::string content_;
     std::size_t stallAt_;
+    std::deque<std::pair<std::string, std::size_t>> queued_;
     std::size_t offset_ = 0;
     bool released_ = false;
     int callsInside_ = 0;

@@ -7,10 +7,11 @@ class QWidget;
 class ReadJob;
 
 // Waits on the GUI thread for a read job to end, as a click handler that ran
-// the read itself would, but without freezing: the windows keep painting and
-// answering the desktop, while the user's input is held back and delivered
-// once the read has ended. A read that lasts long enough to be seen shows
-// the busy pointer; a longer one, a box with its progress and Cancel.
+// the read itself would, but without freezing: the windows keep painting,
+// answering the desktop and taking the user's typing (the window's commands
+// wait in their queue). A read that lasts long enough to be seen shows the
+// busy pointer; a longer one, a box with its progress and Cancel, which
+// leaves the keyboard where it was. Escape in the window cancels as well.
 class ReadWait {
 public:
     enum class Outcome {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/readwait.h"
+#include "reading/readwait.h"
 
-#include "mainwindow/busypointer.h"
-#include "mainwindow/heldbackinput.h"
-#include "mainwindow/readjob.h"
-#include "mainwindow/readprogressbox.h"
+#include "reading/busypointer.h"
+#include "reading/readjob.h"
+#include "reading/readprogressbox.h"
 
+#include <QAccessible>
 #include <QEventLoop>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -27,7 +29,6 @@ constexpr int kCancelled = 2;
 ReadWait::Outcome ReadWait::run()
 {
     QEventLoop loop;
-    HeldBackInput heldBack;
     std::optional<BusyPointer> busy;
 
     QSocketNotifier ended(job_.endedDescriptor(), QSocketNotifier::Read);
@@ -35,6 +36,11 @@ ReadWait::Outcome ReadWait::run()
     // Ended before the loop could see it: nothing to wait for.
     if (job_.ended())
         return Outcome::Ended;
+
+    // Escape in the window cancels, as it does in the box.
+    QShortcut escape(QKeySequence(Qt::Key_Escape), window_);
+    escape.setContext(Qt::WindowShortcut);
+    QObject::connect(&escape, &QShortcut::activated, &loop, [&loop] { loop.exit(kCancelled); });
 
     QTimer busyTimer;
     busyTimer.setSingleShot(true);
@@ -58,10 +64,14 @@ ReadWait::Outcome ReadWait::run()
         QObject::connect(box, &QDialog::rejected, &loop, [&loop] { loop.exit(kCancelled); });
         const ReadJob::Progress progress = job_.progress();
         box->showProgress(progress.bytesRead, progress.size);
-        heldBack.letThrough(box);
         if (busy)
             busy->change(Qt::BusyCursor);
+        // The keyboard stays where the user types; the box takes it only
+        // when the user switches to it. A screen reader announces it.
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->show();
+        QAccessibleEvent shown(box, QAccessible::Alert);
+        QAccessible::updateAccessibility(&shown);
         progressTimer.start(kProgressEvery);
     });
     boxTimer.start(kProgressBoxAfter);

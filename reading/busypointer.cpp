@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/busypointer.h"
+#include "reading/busypointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>

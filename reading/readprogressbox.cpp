@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/readprogressbox.h"
+#include "reading/readprogressbox.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/readjob.h"
+#include "reading/readjob.h"
 
 #include "lines/readlines.h"
 
@@ -19,9 +19,8 @@ std::atomic<int> runningWorkers{0};
 } // namespace
 
 // The data file's system calls as the worker makes them: they count the
-// bytes for the progress box, hand finished lines over before each read, and
-// once the read is given up, end it at the next call (ECANCELED), closing what
-// was opened meanwhile.
+// bytes for the progress box and, once the read is given up, end it at the
+// next call (ECANCELED), closing what was opened meanwhile.
 class ReadJob::WorkerFileSystem final : public lines::FileSystem {
 public:
     WorkerFileSystem(State &state, lines::FileSystem &system) : state_(state), system_(system) {}
@@ -32,18 +31,29 @@ public:
 
 private:
     bool abandoned();
-    void handOverFinishedLines();
 
     State &state_;
     lines::FileSystem &system_;
     std::uint64_t bytesGiven_ = 0;
-    char lastByteGiven_ = 0;
+};
+
+// Takes each line the reader has finished over to the GUI's side, under the
+// mutex: on Cancel these are the lines that stay.
+class ReadJob::HandOver final : public lines::LineSink {
+public:
+    explicit HandOver(State &state) : state_(state) {}
+
+    void lineFinished(LineCount line, std::string &text, std::uint64_t bytesRead) override;
+
+private:
+    State &state_;
 };
 
 struct ReadJob::State {
     State(lines::FileSystem &system)
         : endedDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
           fileSystem(*this, system),
+          handOver(*this),
           file(lines::TextFile::kDefaultBufferSize, fileSystem)
     {
         if (endedDescriptor < 0)
@@ -69,6 +79,7 @@ struct ReadJob::State {
     std::atomic<std::uint64_t> size{0};
 
     WorkerFileSystem fileSystem;
+    HandOver handOver;
     lines::TextFile file;
 };
 
@@ -98,19 +109,14 @@ lines::FileSystem::OpenFile ReadJob::WorkerFileSystem::openForReading(const char
 
 ssize_t ReadJob::WorkerFileSystem::read(int fd, void *buffer, std::size_t size)
 {
-    {
-        const std::lock_guard lock(state_.mutex);
-        if (state_.abandoned) {
-            errno = ECANCELED;
-            return -1;
-        }
-        handOverFinishedLines();
+    if (abandoned()) {
+        errno = ECANCELED;
+        return -1;
     }
     const ssize_t got = system_.read(fd, buffer, size);
     const int readError = errno;
     if (got > 0) {
         bytesGiven_ += std::uint64_t(got);
-        lastByteGiven_ = static_cast<const char *>(buffer)[got - 1];
         state_.bytesRead.store(bytesGiven_, std::memory_order_relaxed);
     }
     // A read given up while the call was blocked: its bytes are dropped, and
@@ -123,19 +129,13 @@ ssize_t ReadJob::WorkerFileSystem::read(int fd, void *buffer, std::size_t size)
     return got;
 }
 
-// The reader asks for bytes only once it has used all it was given. So the
-// lines below the one it counted last are finished, and that one too when
-// the last byte given was its LF; otherwise it is still being read. Called
-// on the worker, under the mutex.
-void ReadJob::WorkerFileSystem::handOverFinishedLines()
+void ReadJob::HandOver::lineFinished(LineCount line, std::string &text, std::uint64_t)
 {
-    const LineCount counted = state_.lineCount;
-    const bool lastLineEnded = bytesGiven_ == 0 || lastByteGiven_ == '\n';
-    const LineCount finished = lastLineEnded ? counted : counted - 1;
-    for (LineCount slot = state_.handedCount + 1; slot <= finished; ++slot)
-        state_.handedOver[slot] = std::move(state_.lines[slot]);
-    if (finished > state_.handedCount)
-        state_.handedCount = finished;
+    const std::lock_guard lock(state_.mutex);
+    if (state_.abandoned)
+        return;
+    state_.handedOver[line] = std::move(text);
+    state_.handedCount = line;
 }
 
 ReadJob::ReadJob(arrstr &lines, lines::FileSystem &fileSystem)
@@ -164,7 +164,8 @@ void ReadJob::work(std::shared_ptr<State> state)
 {
     std::exception_ptr failure;
     try {
-        lines::ReadLines(state->file, state->lines, state->lineCount);
+        lines::ReadLines(state->file, state->lines, state->lineCount, kMaxLineLength,
+                         &state->handOver);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -209,21 +210,14 @@ std::exception_ptr ReadJob::takeResult(arrstr &lines, LineCount &lineCount)
 
 void ReadJob::abandon(arrstr &lines, LineCount &lineCount)
 {
-    {
-        const std::lock_guard lock(state_->mutex);
-        if (!state_->ended) {
-            state_->abandoned = true;
-            for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot) {
-                if (slot <= state_->handedCount)
-                    lines[slot] = std::move(state_->handedOver[slot]);
-                else
-                    lines[slot] = std::string();
-            }
-            lineCount = state_->handedCount;
-            return;
-        }
-    }
-    takeResult(lines, lineCount);
+    // Whether or not the read has ended meanwhile, only its finished lines
+    // stay: a line it was still reading, or one a failure cut short, does not.
+    const std::lock_guard lock(state_->mutex);
+    state_->abandoned = true;
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        lines[slot] = slot <= state_->handedCount ? std::move(state_->handedOver[slot]) : std::string();
+    lineCount = state_->handedCount;
+    state_->failure = nullptr;
 }
 
 int ReadJob::workersRunning()

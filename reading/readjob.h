@@ -14,11 +14,10 @@
 //
 // The store is written by one thread at a time. The job takes the window's
 // five slots when it starts (moved, not copied: a slot's memory is reused as
-// before) and the worker alone writes them while the read runs. Each time
-// the reader asks for more bytes, the worker hands the lines it has finished
-// over to the GUI's side, under a mutex. When the read ends, the GUI takes
-// the whole store back; on Cancel it takes only the lines handed over, and
-// the worker, which may still be blocked in read(2), never touches them or
+// before) and the worker alone writes them while the read runs. Each line
+// the reader reports finished is handed over to the GUI's side, under a
+// mutex. When the read ends, the GUI takes the whole store back; on Cancel
+// it takes only the lines handed over, and the worker, which may still be blocked in read(2), never touches them or
 // the window again: it owns nothing but the job's own state, and ends the
 // read, closing the file, as soon as its call returns.
 class ReadJob {
@@ -47,10 +46,10 @@ public:
     // and returns its failure, if any.
     std::exception_ptr takeResult(arrstr &lines, LineCount &lineCount);
     // Gives the read up at once, whether or not its system call returns:
-    // the lines completed so far go back into lines, slots 1 to lineCount;
-    // the slots above are left empty (their text was never shown). If the
-    // read happens to have ended already, the store is put back as the
-    // reader left it. Any failure is dropped.
+    // the lines the reader finished so far go back into lines, slots 1 to
+    // lineCount; the slots above are left empty (their text was never
+    // shown). So it is also when the read has just ended: a line that its
+    // failure cut short is not kept. Any failure is dropped.
     void abandon(arrstr &lines, LineCount &lineCount);
 
     // How many workers still run, abandoned ones included. A process that
@@ -60,6 +59,7 @@ public:
 private:
     struct State;
     class WorkerFileSystem;
+    class HandOver;
 
     static void work(std::shared_ptr<State> state);
 

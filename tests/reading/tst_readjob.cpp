@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// The read job alone, without a window: what Cancel leaves in the store,
+// whenever it comes.
+#include "reading/readjob.h"
+#include "tests/support/stallingfilesystem.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+using Lines = std::vector<std::string>;
+Q_DECLARE_METATYPE(Lines)
+
+namespace {
+
+// Gives its bytes, then fails every read with EIO.
+class FailingAfterFileSystem final : public lines::FileSystem {
+public:
+    explicit FailingAfterFileSystem(std::string content) : content_(std::move(content)) {}
+
+    OpenFile openForReading(const char *) override { return {kDescriptor, 0}; }
+    ssize_t read(int, void *buffer, std::size_t size) override
+    {
+        if (given_ == content_.size()) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t count = std::min(size, content_.size() - given_);
+        std::memcpy(buffer, content_.data() + given_, count);
+        given_ += count;
+        return ssize_t(count);
+    }
+    int close(int) override { return 0; }
+
+private:
+    static constexpr int kDescriptor = 1000;
+    std::string content_;
+    std::size_t given_ = 0;
+};
+
+Lines slotsOf(const arrstr &store)
+{
+    Lines texts;
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        texts.push_back(store[slot]);
+    return texts;
+}
+
+arrstr fiveOldLines()
+{
+    arrstr store;
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        store[slot] = "old" + std::to_string(slot);
+    return store;
+}
+
+} // namespace
+
+class TestReadJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QTRY_COMPARE(ReadJob::workersRunning(), 0); }
+
+    void cancelKeepsTheLinesFinishedBeforeIt_data();
+    void cancelKeepsTheLinesFinishedBeforeIt();
+    void cancelAfterAFailedEndKeepsWholeLinesOnly();
+};
+
+void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("LF") << QByteArray("one\ntwo\nthree");
+    QTest::newRow("CR LF, empty line") << QByteArray("one\r\n\r\ntwo\r\n");
+    QTest::newRow("lone CRs, 0x1A") << QByteArray("a\rb\nc\r\x1a" "d\n");
+}
+
+// Cancel with the file system holding the read at each byte of the file in
+// turn: the lines whose end was read stay, and not a byte of the next one.
+void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt()
+{
+    QFETCH(QByteArray, content);
+    const std::string bytes = content.toStdString();
+    const std::string data = bytes.substr(0, bytes.find('\x1a'));
+    for (std::size_t stallAt = 0; stallAt <= bytes.size(); ++stallAt) {
+        StallingFileSystem fileSystem(bytes, stallAt);
+        arrstr store = fiveOldLines();
+        ReadJob job(store, fileSystem);
+        QTRY_VERIFY(fileSystem.stalled() || job.ended());
+        LineCount count = -1;
+        job.abandon(store, count);
+
+        // The lines finished: those whose LF came before the stall, and the
+        // last one if the data ended before it.
+        Lines expected;
+        std::string line;
+        for (std::size_t at = 0; at < data.size() && at < stallAt; ++at) {
+            if (data[at] == '\n') {
+                expected.push_back(line);
+                line.clear();
+            } else if (data[at] != '\r') {
+                line += data[at];
+            }
+        }
+        const bool dataEndedBeforeStall = stallAt > data.size() || (stallAt == bytes.size());
+        if (dataEndedBeforeStall && !line.empty())
+            expected.push_back(line);
+        QVERIFY2(count == LineCount(expected.size()),
+                 qPrintable(QStringLiteral("stalled at %1: %2 lines kept").arg(stallAt).arg(count)));
+        expected.resize(arrstr::kLastSlot);
+        QCOMPARE(slotsOf(store), expected);
+        fileSystem.release();
+        QTRY_COMPARE(ReadJob::workersRunning(), 0);
+    }
+}
+
+// A read that fails inside a line and a Cancel in the same pass of the event
+// loop: the read has ended, but Cancel still keeps whole lines only, and no
+// failure is left to show.
+void TestReadJob::cancelAfterAFailedEndKeepsWholeLinesOnly()
+{
+    FailingAfterFileSystem fileSystem("one\ntw");
+    arrstr store = fiveOldLines();
+    ReadJob job(store, fileSystem);
+    QTRY_VERIFY(job.ended());
+    LineCount count = -1;
+    job.abandon(store, count);
+    QCOMPARE(count, 1);
+    QCOMPARE(slotsOf(store), (Lines{"one", "", "", "", ""}));
+}
+
+QTEST_GUILESS_MAIN(TestReadJob)
+#include "tst_readjob.moc"
