@@ -11,6 +11,7 @@
 // A compositor that cannot start where the test runs (no way to drop root
 // for sway, no XWayland) skips its rows with the reason.
 #include "tests/support/childprocess.h"
+#include "tests/support/x11outerframe.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,9 +26,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -107,7 +111,13 @@ private:
     bool waitForSession(QString *whyNot);
     QProcessEnvironment sessionEnvironment() const;
     std::optional<QSize> swayWindowGeometry();
-    QSize x11WindowSize(const QString &name);
+    struct X11Window {
+        std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection;
+        xcb_window_t window;
+    };
+    X11Window x11Window(const QString &name);
+    QRect x11OuterFrame(const QString &name);
+    std::optional<x11::Extents> x11FrameExtents(const QString &name);
 
     std::unique_ptr<QTemporaryDir> runtimeDir_;
     std::unique_ptr<ChildProcess> compositor_;
@@ -177,10 +187,22 @@ void TestCompositors::scaledSession()
             QCOMPARE(*shown, QSize(928, 480));
         }
     } else {
-        // On XWayland: the window's pixels are the X server's, 928s x 480s,
-        // and the program said nothing to the compositor of its own.
-        QTRY_COMPARE_WITH_TIMEOUT(x11WindowSize(u"Form1"_s), QSize(928 * kScale, 480 * kScale),
-                                  kTimeoutMs);
+        // On XWayland: the window's pixels are the X server's, its outer
+        // frame (KWin's title bar included) 928s x 480s, and the program
+        // said nothing to the compositor of its own.
+        // Qt asks for the client's size in steps of the scale, and the
+        // title bar may be an odd number of pixels high: a pixel off.
+        QSize outer;
+        const auto nearOuterSize = [&outer] {
+            return std::abs(outer.width() - 928 * kScale) < kScale
+                   && std::abs(outer.height() - 480 * kScale) < kScale;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (outer = x11OuterFrame(u"Form1"_s).size(), nearOuterSize()),
+            qPrintable(u"the outer frame is %1x%2"_s.arg(outer.width()).arg(outer.height())),
+            kTimeoutMs);
+        const std::optional<x11::Extents> extents = x11FrameExtents(u"Form1"_s);
+        QVERIFY2(extents && extents->top > 0, "the window manager drew no title bar");
         log += QString::fromLocal8Bit(zorvi.process().readAllStandardError());
         QVERIFY2(!mainWindowFromLog(log).shown, "zorvi showed its window on Wayland as well");
     }
@@ -389,20 +411,45 @@ std::optional<QSize> TestCompositors::swayWindowGeometry()
     return found;
 }
 
-// The size of the X window with this name on the session's X display.
-QSize TestCompositors::x11WindowSize(const QString &name)
+// The X window with this name on the session's X display, through a
+// connection of its own; a null window where there is none.
+TestCompositors::X11Window TestCompositors::x11Window(const QString &name)
 {
-    QProcessEnvironment environment = sessionEnvironment();
+    X11Window found{{nullptr, &xcb_disconnect}, XCB_WINDOW_NONE};
     ChildProcess search(u"xdotool"_s,
-                        {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + name + u"$"_s,
-                         u"getwindowgeometry"_s},
-                        environment);
+                        {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + name + u"$"_s},
+                        sessionEnvironment());
     if (!search.started() || !search.finished())
-        return {};
-    static const QRegularExpression size(u"Geometry: (\\d+)x(\\d+)"_s);
-    const QRegularExpressionMatch match =
-        size.match(QString::fromLocal8Bit(search.process().readAllStandardOutput()));
-    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+        return found;
+    bool ok = false;
+    const xcb_window_t window =
+        QString::fromLatin1(search.process().readAllStandardOutput().trimmed().split('\n').first())
+            .toUInt(&ok);
+    found.connection.reset(xcb_connect(qPrintable(x11Display_), nullptr));
+    if (ok && !xcb_connection_has_error(found.connection.get()))
+        found.window = window;
+    return found;
+}
+
+// The outer frame of the X window with this name, as its user sees it: the
+// client with the frame the window manager drew around it (KWin's
+// decoration, with its title bar).
+QRect TestCompositors::x11OuterFrame(const QString &name)
+{
+    const X11Window found = x11Window(name);
+    const std::optional<x11::Bounds> frame =
+        found.window != XCB_WINDOW_NONE ? x11::outerFrame(found.connection.get(), found.window)
+                                        : std::nullopt;
+    return frame ? QRect(frame->x, frame->y, frame->width, frame->height) : QRect();
+}
+
+// The frame's extents that the window manager announces for that window.
+std::optional<x11::Extents> TestCompositors::x11FrameExtents(const QString &name)
+{
+    const X11Window found = x11Window(name);
+    if (found.window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return x11::frameExtents(found.connection.get(), found.window);
 }
 
 QTEST_GUILESS_MAIN(TestCompositors)
