@@ -59,6 +59,7 @@ struct WaylandWindow {
     QSize buffer;           // its last buffer, device pixels
     int bufferScale = 1;    // set_buffer_scale, for compositors without fractional scaling
     QSize viewport;         // the logical size a viewport shows the buffer at, if any
+    bool compositorFrame = false; // the compositor draws the title bar (xdg-decoration)
 
     // Device pixels per logical pixel of the shown buffer: a viewport maps
     // the buffer onto its destination (fractional scaling), else the buffer
@@ -84,7 +85,13 @@ WaylandWindow mainWindowFromLog(const QString &log)
     static const QRegularExpression scale(uR"(-> wl_surface[@#]\d+\.set_buffer_scale\((\d+)\))"_s);
     static const QRegularExpression viewport(
         uR"(-> wp_viewport[@#]\d+\.set_destination\((-?\d+), (-?\d+)\))"_s);
+    // The decoration's mode as the compositor last configured it: 2 is
+    // "server side", the compositor's own title bar and frame.
+    static const QRegularExpression decoration(
+        uR"(zxdg_toplevel_decoration_v1[@#]\d+\.configure\((\d+)\))"_s);
     window.shown = title.match(log).hasMatch();
+    for (const QRegularExpressionMatch &m : decoration.globalMatch(log))
+        window.compositorFrame = m.captured(1) == u"2"_s;
     for (const QRegularExpressionMatch &m : geometry.globalMatch(log))
         window.geometry = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     for (const QRegularExpressionMatch &m : buffer.globalMatch(log))
@@ -109,6 +116,7 @@ private:
     bool startSway(QString *whyNot);
     bool startKwin(bool x11AtOutputScale, QString *whyNot);
     bool waitForSession(QString *whyNot);
+    bool setDotsPerInch(int dotsPerInch);
     QProcessEnvironment sessionEnvironment() const;
     std::optional<QSize> swayWindowGeometry();
     struct X11Window {
@@ -121,6 +129,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> runtimeDir_;
     std::unique_ptr<ChildProcess> compositor_;
+    std::unique_ptr<ChildProcess> x11Holder_; // keeps sway's XWayland open to the test
     QString waylandDisplay_;
     QString x11Display_;
 };
@@ -129,27 +138,34 @@ void TestCompositors::scaledSession_data()
 {
     QTest::addColumn<QString>("compositor");
     QTest::addColumn<bool>("x11AtOutputScale");
+    QTest::addColumn<int>("userDotsPerInch");
     QTest::addColumn<QString>("platform");
 
     // sway never lets X11 programs draw at the output's scale: Wayland.
-    QTest::newRow("sway, scale 2") << u"sway"_s << false << u"wayland"_s;
+    QTest::newRow("sway, scale 2") << u"sway"_s << false << 0 << u"wayland"_s;
+    // Also where the user sets Xft.dpi to the scale, as many do to make X11
+    // programs readable: sway still stretches every X11 window.
+    QTest::newRow("sway, scale 2, Xft.dpi 192") << u"sway"_s << false << 192 << u"wayland"_s;
     // KWin stretches X11 programs unless told to let them scale themselves,
     // which also sets Xft.dpi to 96 times the scale.
-    QTest::newRow("KWin, scale 2") << u"kwin"_s << false << u"wayland"_s;
+    QTest::newRow("KWin, scale 2") << u"kwin"_s << false << 0 << u"wayland"_s;
+    QTest::newRow("KWin, scale 2, Xft.dpi 192") << u"kwin"_s << false << 192 << u"wayland"_s;
     QTest::newRow("KWin, scale 2, X11 programs scale themselves")
-        << u"kwin"_s << true << u"xcb"_s;
+        << u"kwin"_s << true << 0 << u"xcb"_s;
 }
 
 void TestCompositors::scaledSession()
 {
     QFETCH(QString, compositor);
     QFETCH(bool, x11AtOutputScale);
+    QFETCH(int, userDotsPerInch);
     QFETCH(QString, platform);
 
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
     QVERIFY(makeOwnerOnly(runtimeDir_->path()));
     const auto stop = qScopeGuard([this] {
+        x11Holder_.reset();
         compositor_.reset();
         runtimeDir_.reset();
     });
@@ -158,6 +174,13 @@ void TestCompositors::scaledSession()
                                                  : startKwin(x11AtOutputScale, &whyNot);
     if (!started)
         QSKIP(qPrintable(compositor + u" cannot run here: "_s + whyNot));
+    // A client of its own keeps XWayland (and the resources set on it) up
+    // while the row runs.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> keepX11(
+        xcb_connect(qPrintable(x11Display_), nullptr), &xcb_disconnect);
+    QVERIFY(!xcb_connection_has_error(keepX11.get()));
+    if (userDotsPerInch > 0)
+        QVERIFY2(setDotsPerInch(userDotsPerInch), "xrdb could not set Xft.dpi on XWayland");
 
     QProcessEnvironment environment = sessionEnvironment();
     environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
@@ -178,6 +201,9 @@ void TestCompositors::scaledSession()
         }
         QVERIFY2(window.shown, qPrintable(u"zorvi showed no window on Wayland: "_s
                                           + lastLines(log.toLocal8Bit())));
+        // sway and KWin draw the title bar and frame themselves, around the
+        // window's own 928x480, as for every other program.
+        QVERIFY2(window.compositorFrame, "the compositor does not draw the window's frame");
         QCOMPARE(window.geometry, QSize(928, 480));
         QCOMPARE(window.buffer, QSize(928 * kScale, 480 * kScale));
         QCOMPARE(window.drawnScale(), double(kScale));
@@ -213,7 +239,7 @@ void TestCompositors::scaledSession()
 // that user's.
 bool TestCompositors::startSway(QString *whyNot)
 {
-    if (const QString missing = missingProgram({"sway"}); !missing.isEmpty()) {
+    if (const QString missing = missingProgram({"sway", "xprop", "xhost"}); !missing.isEmpty()) {
         *whyNot = missing;
         return false;
     }
@@ -251,7 +277,36 @@ bool TestCompositors::startSway(QString *whyNot)
     environment.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
     environment.insert(u"WLR_RENDERER"_s, u"pixman"_s);
     compositor_ = std::make_unique<ChildProcess>(program, arguments, environment);
-    return waitForSession(whyNot);
+    if (!waitForSession(whyNot))
+        return false;
+    if (::getuid() != 0)
+        return true;
+    // XWayland, run as sway's user, lets only that user's programs in, and
+    // ends when its last one leaves. A program of that user stays connected
+    // for the row and lets the test's programs in, as they would be in a
+    // session of their own user.
+    const auto asSwayUser = [](const QStringList &command) {
+        return QStringList{u"--reuid="_s + QLatin1String(kUnprivilegedUser),
+                           u"--regid="_s + QLatin1String(kUnprivilegedUser),
+                           u"--clear-groups"_s}
+               + command;
+    };
+    QProcessEnvironment x11Environment = environment;
+    x11Environment.insert(u"DISPLAY"_s, x11Display_);
+    x11Holder_ = std::make_unique<ChildProcess>(
+        u"setpriv"_s, asSwayUser({u"xprop"_s, u"-root"_s, u"-spy"_s, u"_NET_ACTIVE_WINDOW"_s}),
+        x11Environment);
+    if (!x11Holder_->started() || !x11Holder_->waitForOutputLine("")) {
+        *whyNot = u"no program of sway's user could connect to XWayland"_s;
+        return false;
+    }
+    ChildProcess xhost(u"setpriv"_s, asSwayUser({u"xhost"_s, u"+si:localuser:root"_s}),
+                       x11Environment);
+    if (!xhost.started() || !xhost.finished() || !xhost.endedWith(0)) {
+        *whyNot = u"xhost could not let root in"_s;
+        return false;
+    }
+    return true;
 }
 
 // KWin from a copy of its executable, without the file capability that a
@@ -310,19 +365,23 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
         environment);
     if (!waitForSession(whyNot))
         return false;
-    if (x11AtOutputScale) {
-        // And what the desktop then sets for X11 programs' resolution.
-        ChildProcess xrdb(u"xrdb"_s, {u"-merge"_s}, sessionEnvironment());
-        if (!xrdb.started())
-            return false;
-        xrdb.process().write("Xft.dpi: " + QByteArray::number(96 * kScale) + '\n');
-        xrdb.process().closeWriteChannel();
-        if (!xrdb.finished() || !xrdb.endedWith(0)) {
-            *whyNot = u"xrdb could not set Xft.dpi on XWayland"_s;
-            return false;
-        }
+    // And what the desktop then sets for X11 programs' resolution.
+    if (x11AtOutputScale && !setDotsPerInch(96 * kScale)) {
+        *whyNot = u"xrdb could not set Xft.dpi on XWayland"_s;
+        return false;
     }
     return true;
+}
+
+// Sets Xft.dpi on the session's X server, as a desktop or its user does.
+bool TestCompositors::setDotsPerInch(int dotsPerInch)
+{
+    ChildProcess xrdb(u"xrdb"_s, {u"-merge"_s}, sessionEnvironment());
+    if (!xrdb.started())
+        return false;
+    xrdb.process().write("Xft.dpi: " + QByteArray::number(dotsPerInch) + '\n');
+    xrdb.process().closeWriteChannel();
+    return xrdb.finished() && xrdb.endedWith(0);
 }
 
 // The X display whose lock file names this process: the display a
