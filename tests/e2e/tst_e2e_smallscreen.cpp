@@ -8,6 +8,7 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/x11close.h"
 #include "tests/support/x11outerframe.h"
+#include "tests/support/x11ping.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -19,7 +20,10 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -56,6 +60,47 @@ bool windowManagerSupports(xcb_connection_t *connection, const char *hint)
     }
     std::free(reply);
     return found;
+}
+
+// Waits until the window manager has handled every event that reached it
+// before this call: it answers a request for a new window's frame extents
+// (_NET_REQUEST_FRAME_EXTENTS) in turn, by setting them on that window.
+bool syncWithWindowManager(xcb_connection_t *connection)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = x11::internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = x11::internAtom(connection, "_NET_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(connection);
+    bool answered = false;
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (!answered && !deadline.hasExpired()) {
+        xcb_generic_event_t *event = xcb_poll_for_event(connection);
+        if (!event) {
+            pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+            ::poll(&readable, 1, int(deadline.remainingTime()));
+            continue;
+        }
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
+            answered = change->window == probe && change->atom == extents;
+        }
+        std::free(event);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return answered;
 }
 
 QRect asRect(const std::optional<x11::Bounds> &bounds)
@@ -102,19 +147,23 @@ void TestSmallScreen::outerFrameFitsTheScreen_data()
     QTest::addColumn<bool>("windowManagerFirst");
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<int>("slack");
+    QTest::addColumn<bool>("userMovesIt");
 
     // 928x480 at 232,362 ends below a screen 800 logical pixels high: it
     // moves up to 232,320. At scale 2 that is twice as many device pixels;
     // there the window manager sizes the client in steps of 2 device pixels
     // while its title bar may be an odd number high.
     QTest::newRow("1280x800, scale 1")
-        << QSize(1280, 800) << 96 << true << QRect(232, 320, 928, 480) << 0;
+        << QSize(1280, 800) << 96 << true << QRect(232, 320, 928, 480) << 0 << false;
     QTest::newRow("2560x1600, scale 2")
-        << QSize(2560, 1600) << 192 << true << QRect(464, 640, 1856, 960) << 1;
+        << QSize(2560, 1600) << 192 << true << QRect(464, 640, 1856, 960) << 1 << false;
+    // Once the frame stood at its place, the window is the user's to move.
+    QTest::newRow("1280x800, scale 1, then moved by the user")
+        << QSize(1280, 800) << 96 << true << QRect(232, 320, 928, 480) << 0 << true;
     // The window is shown on the bare screen first; the window manager,
     // started then, frames it and pushes it up by its title bar.
     QTest::newRow("1280x800, scale 1, window manager started later")
-        << QSize(1280, 800) << 96 << false << QRect(232, 320, 928, 480) << 0;
+        << QSize(1280, 800) << 96 << false << QRect(232, 320, 928, 480) << 0 << false;
 }
 
 void TestSmallScreen::outerFrameFitsTheScreen()
@@ -124,6 +173,7 @@ void TestSmallScreen::outerFrameFitsTheScreen()
     QFETCH(bool, windowManagerFirst);
     QFETCH(QRect, frame);
     QFETCH(int, slack);
+    QFETCH(bool, userMovesIt);
 
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
@@ -199,6 +249,24 @@ void TestSmallScreen::outerFrameFitsTheScreen()
                        .arg(outer.height())),
         kTimeoutMs);
     QVERIFY(QRect(QPoint(0, 0), screen).contains(outer));
+
+    if (userMovesIt) {
+        // Moved as a user drags it (the frame's corner to 100,100). The
+        // program has taken in the move once it has answered two pings
+        // after it, and the window manager what the program asked meanwhile
+        // once it has answered after that: the window stays.
+        ChildProcess move(u"xdotool"_s,
+                          {u"windowmove"_s, QString::number(window), u"100"_s, u"100"_s},
+                          environment);
+        QVERIFY(move.started() && move.finished() && move.endedWith(0));
+        QTRY_COMPARE_WITH_TIMEOUT(asRect(x11::outerFrame(display_.get(), window)).topLeft(),
+                                  QPoint(100, 100), kTimeoutMs);
+        for (int ping = 0; ping < 2; ++ping)
+            QVERIFY(x11::pingAnswerMs(display_.get(), window, kTimeoutMs) >= 0);
+        QVERIFY(syncWithWindowManager(display_.get()));
+        QCOMPARE(asRect(x11::outerFrame(display_.get(), window)),
+                 QRect(QPoint(100, 100), frame.size()));
+    }
 
     QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
 }
