@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -128,7 +127,8 @@ private slots:
     void outerFrameFitsTheScreen();
 
 private:
-    bool startWindowManager(const QProcessEnvironment &environment, QString *whyNot);
+    enum class ManagerStart { Up, CannotRun, Failed };
+    ManagerStart startWindowManager(const QProcessEnvironment &environment, QString *whyNot);
 
     std::unique_ptr<ChildProcess> windowManager_;
     DisplayConnection display_{nullptr, &xcb_disconnect};
@@ -210,9 +210,15 @@ void TestSmallScreen::outerFrameFitsTheScreen()
     display_.reset(xcb_connect(qPrintable(display), nullptr));
     QVERIFY(!xcb_connection_has_error(display_.get()));
 
+    // A mutter that ends at once cannot run here: its rows are skipped with
+    // the reason. One that runs and does not take the screen fails them.
     QString whyNot;
-    if (windowManagerFirst)
-        QVERIFY2(startWindowManager(environment, &whyNot), qPrintable(whyNot));
+    if (windowManagerFirst) {
+        const ManagerStart start = startWindowManager(environment, &whyNot);
+        if (start == ManagerStart::CannotRun)
+            QSKIP(qPrintable(u"mutter cannot run here: "_s + whyNot));
+        QVERIFY2(start == ManagerStart::Up, qPrintable(whyNot));
+    }
 
     QTemporaryDir folder;
     ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder.path());
@@ -234,7 +240,10 @@ void TestSmallScreen::outerFrameFitsTheScreen()
         // Unframed, at the place moved inside the screen.
         QTRY_COMPARE_WITH_TIMEOUT(asRect(x11::outerFrame(display_.get(), window)), frame,
                                   kTimeoutMs);
-        QVERIFY2(startWindowManager(environment, &whyNot), qPrintable(whyNot));
+        const ManagerStart start = startWindowManager(environment, &whyNot);
+        if (start == ManagerStart::CannotRun)
+            QSKIP(qPrintable(u"mutter cannot run here: "_s + whyNot));
+        QVERIFY2(start == ManagerStart::Up, qPrintable(whyNot));
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(display_.get(), window).has_value(), kTimeoutMs);
@@ -272,8 +281,9 @@ void TestSmallScreen::outerFrameFitsTheScreen()
 }
 
 // mutter on the test's X server, its settings in memory and without a
-// session bus; ready once it says which hints it supports.
-bool TestSmallScreen::startWindowManager(const QProcessEnvironment &environment, QString *whyNot)
+// session bus; ready once it says which hints it supports. One that ends at
+// once cannot run here (a mutter built without X11, say): the caller skips.
+TestSmallScreen::ManagerStart TestSmallScreen::startWindowManager(const QProcessEnvironment &environment, QString *whyNot)
 {
     QProcessEnvironment managerEnvironment = environment;
     const QString runtime = environment.value(u"XDG_RUNTIME_DIR"_s);
@@ -288,19 +298,21 @@ bool TestSmallScreen::startWindowManager(const QProcessEnvironment &environment,
         managerEnvironment);
     if (!windowManager_->started()) {
         *whyNot = u"mutter did not start"_s;
-        return false;
+        return ManagerStart::CannotRun;
     }
     const QDeadlineTimer deadline(kTimeoutMs);
     while (!deadline.hasExpired()) {
         if (windowManagerSupports(display_.get(), "_NET_REQUEST_FRAME_EXTENTS"))
-            return true;
-        if (windowManager_->process().state() != QProcess::Running)
-            break;
-        QThread::msleep(50);
+            return ManagerStart::Up;
+        // Waiting for its end is what lets QProcess see that it ended.
+        if (windowManager_->process().waitForFinished(50)) {
+            *whyNot = u"it ended: "_s + lastLines(windowManager_->process().readAllStandardError());
+            return ManagerStart::CannotRun;
+        }
     }
     *whyNot = u"mutter did not take the screen: "_s
               + lastLines(windowManager_->process().readAllStandardError());
-    return false;
+    return ManagerStart::Failed;
 }
 
 QTEST_GUILESS_MAIN(TestSmallScreen)
