@@ -30,6 +30,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -42,8 +43,7 @@ namespace {
 constexpr int kTimeoutMs = 20000;
 constexpr int kScale = 2;
 // The output in device pixels: room for the window at twice its size.
-constexpr int kOutputWidth = 2400;
-constexpr int kOutputHeight = 1800;
+constexpr QSize kOutput(2400, 1800);
 // A user that sway, which refuses root, runs as when the test is root.
 constexpr const char *kUnprivilegedUser = "65534";
 
@@ -130,6 +130,7 @@ private:
     std::unique_ptr<QTemporaryDir> runtimeDir_;
     std::unique_ptr<ChildProcess> compositor_;
     std::unique_ptr<ChildProcess> x11Holder_; // keeps sway's XWayland open to the test
+    QSize output_ = kOutput; // the row's output, in device pixels
     QString waylandDisplay_;
     QString x11Display_;
 };
@@ -139,19 +140,25 @@ void TestCompositors::scaledSession_data()
     QTest::addColumn<QString>("compositor");
     QTest::addColumn<bool>("x11AtOutputScale");
     QTest::addColumn<int>("userDotsPerInch");
+    QTest::addColumn<QSize>("output");
     QTest::addColumn<QString>("platform");
 
     // sway never lets X11 programs draw at the output's scale: Wayland.
-    QTest::newRow("sway, scale 2") << u"sway"_s << false << 0 << u"wayland"_s;
+    QTest::newRow("sway, scale 2") << u"sway"_s << false << 0 << kOutput << u"wayland"_s;
     // Also where the user sets Xft.dpi to the scale, as many do to make X11
     // programs readable: sway still stretches every X11 window.
-    QTest::newRow("sway, scale 2, Xft.dpi 192") << u"sway"_s << false << 192 << u"wayland"_s;
+    QTest::newRow("sway, scale 2, Xft.dpi 192") << u"sway"_s << false << 192 << kOutput << u"wayland"_s;
     // KWin stretches X11 programs unless told to let them scale themselves,
     // which also sets Xft.dpi to 96 times the scale.
-    QTest::newRow("KWin, scale 2") << u"kwin"_s << false << 0 << u"wayland"_s;
-    QTest::newRow("KWin, scale 2, Xft.dpi 192") << u"kwin"_s << false << 192 << u"wayland"_s;
+    QTest::newRow("KWin, scale 2") << u"kwin"_s << false << 0 << kOutput << u"wayland"_s;
+    QTest::newRow("KWin, scale 2, Xft.dpi 192") << u"kwin"_s << false << 192 << kOutput << u"wayland"_s;
     QTest::newRow("KWin, scale 2, X11 programs scale themselves")
-        << u"kwin"_s << true << 0 << u"xcb"_s;
+        << u"kwin"_s << true << 0 << kOutput << u"xcb"_s;
+    // On an output of 1280x800 logical pixels the stored place does not fit:
+    // the window moves up to 232,320, and KWin keeps its frame, title bar
+    // included, there.
+    QTest::newRow("KWin, 2560x1600 at scale 2, X11 programs scale themselves")
+        << u"kwin"_s << true << 0 << QSize(2560, 1600) << u"xcb"_s;
 }
 
 void TestCompositors::scaledSession()
@@ -159,7 +166,9 @@ void TestCompositors::scaledSession()
     QFETCH(QString, compositor);
     QFETCH(bool, x11AtOutputScale);
     QFETCH(int, userDotsPerInch);
+    QFETCH(QSize, output);
     QFETCH(QString, platform);
+    output_ = output;
 
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
@@ -217,16 +226,34 @@ void TestCompositors::scaledSession()
         // frame (KWin's title bar included) 928s x 480s, and the program
         // said nothing to the compositor of its own.
         // Qt asks for the client's size in steps of the scale, and the
-        // title bar may be an odd number of pixels high: a pixel off.
-        QSize outer;
-        const auto nearOuterSize = [&outer] {
-            return std::abs(outer.width() - 928 * kScale) < kScale
-                   && std::abs(outer.height() - 480 * kScale) < kScale;
+        // title bar may be an odd number of pixels high: up to a logical
+        // pixel off.
+        // Its place: the stored one, moved up and left as far as the window
+        // needs to fit on the output's logical area. Where it fits, KWin
+        // shifts the place a program asks for by its title bar when X11
+        // programs scale themselves: there only the size is checked; where
+        // it was moved, KWin keeps the frame on the output.
+        const QPoint place(std::min(232, output_.width() / kScale - 928),
+                           std::min(362, output_.height() / kScale - 480));
+        const bool moved = place != QPoint(232, 362);
+        const QRect expected(place * kScale, QSize(928, 480) * kScale);
+        QRect outer;
+        const auto nearOuterFrame = [&outer, &expected, moved] {
+            const bool placed = !moved
+                                || (std::abs(outer.left() - expected.left()) <= kScale
+                                    && std::abs(outer.top() - expected.top()) <= kScale);
+            return placed && std::abs(outer.width() - expected.width()) <= kScale
+                   && std::abs(outer.height() - expected.height()) <= kScale;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (outer = x11OuterFrame(u"Form1"_s).size(), nearOuterSize()),
-            qPrintable(u"the outer frame is %1x%2"_s.arg(outer.width()).arg(outer.height())),
-            kTimeoutMs);
+        // The frame passes through other sizes while KWin frames the window
+        // and the program fits it: the check waits for the fitted one.
+        const QDeadlineTimer deadline(kTimeoutMs);
+        while (!(outer = x11OuterFrame(u"Form1"_s), nearOuterFrame()) && !deadline.hasExpired())
+            QThread::msleep(50);
+        QVERIFY2(nearOuterFrame(), qPrintable(u"the outer frame is %1,%2 %3x%4"_s.arg(outer.x())
+                                                  .arg(outer.y())
+                                                  .arg(outer.width())
+                                                  .arg(outer.height())));
         const std::optional<x11::Extents> extents = x11FrameExtents(u"Form1"_s);
         QVERIFY2(extents && extents->top > 0, "the window manager drew no title bar");
         log += QString::fromLocal8Bit(zorvi.process().readAllStandardError());
@@ -250,8 +277,8 @@ bool TestCompositors::startSway(QString *whyNot)
             return false;
         file.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 scale %3\n"
                                   "for_window [app_id=\".*\"] floating enable\n")
-                       .arg(kOutputWidth)
-                       .arg(kOutputHeight)
+                       .arg(output_.width())
+                       .arg(output_.height())
                        .arg(kScale)
                        .toUtf8());
     }
@@ -338,8 +365,8 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
                           R"( {"name": "setups", "data": [{"lidClosed": false, "outputs":)"
                           R"( [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0},)"
                           R"( "priority": 0}]}]}])")
-                          .arg(kOutputWidth)
-                          .arg(kOutputHeight)
+                          .arg(output_.width())
+                          .arg(output_.height())
                           .arg(kScale)
                           .toUtf8());
     }
@@ -359,8 +386,8 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
     environment.insert(u"HOME"_s, runtimeDir_->path());
     compositor_ = std::make_unique<ChildProcess>(
         copy,
-        QStringList{u"--virtual"_s, u"--width"_s, QString::number(kOutputWidth / kScale),
-                    u"--height"_s, QString::number(kOutputHeight / kScale), u"--scale"_s,
+        QStringList{u"--virtual"_s, u"--width"_s, QString::number(output_.width() / kScale),
+                    u"--height"_s, QString::number(output_.height() / kScale), u"--scale"_s,
                     QString::number(kScale), u"--xwayland"_s, u"--socket"_s, u"wayland-zorvi"_s},
         environment);
     if (!waitForSession(whyNot))
