@@ -132,22 +132,32 @@ public:
     }
 
     // Whether a window on the X display comes out sharp and of its logical
-    // size in the Wayland session: the X server's resolution says the scale
-    // that Qt draws X11 windows at, and it must be every output's scale.
+    // size in the Wayland session: the compositor shows X11 windows without
+    // stretching them (the X screen holds every output's mode in device
+    // pixels), and the X server's resolution says the scale that Qt draws
+    // X11 windows at, which must be every output's scale.
     bool x11DrawsAtWaylandScale() const
     {
         if (variable("WAYLAND_SOCKET"))
             return false; // asking the compositor would use the socket up
-        const std::vector<int> scales = s_.waylandScales(
+        const std::vector<WaylandOutput> outputs = s_.waylandOutputs(
             variable("WAYLAND_DISPLAY").value_or(kDefaultWaylandDisplay));
-        if (scales.empty())
+        if (outputs.empty())
             return false;
+        const std::string &display = *variable("DISPLAY");
         const double x11Scale =
-            s_.x11DotsPerInch(*variable("DISPLAY")).value_or(kX11DefaultDotsPerInch)
-            / kX11DefaultDotsPerInch;
-        for (const int scale : scales)
-            if (std::abs(x11Scale - scale) > 0.01)
+            s_.x11DotsPerInch(display).value_or(kX11DefaultDotsPerInch) / kX11DefaultDotsPerInch;
+        const std::optional<PixelSize> screen = s_.x11ScreenSize(display);
+        for (const WaylandOutput &output : outputs) {
+            if (std::abs(x11Scale - output.scale) > 0.01)
                 return false;
+            // At scale 1 logical pixels are the device's: nothing to stretch.
+            if (output.scale == 1)
+                continue;
+            if (!screen || output.mode.width <= 0 || output.mode.height <= 0
+                || screen->width < output.mode.width || screen->height < output.mode.height)
+                return false;
+        }
         return true;
     }
 
@@ -250,6 +260,15 @@ public:
         return xftDotsPerInch(resources);
     }
 
+    // The size of the display's first screen, in the X server's pixels.
+    std::optional<PixelSize> screenSize() const
+    {
+        if (!connection_ || xcb_connection_has_error(connection_))
+            return std::nullopt;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        return PixelSize{screen->width_in_pixels, screen->height_in_pixels};
+    }
+
 private:
     static constexpr std::uint32_t kMaxResourceWords = 1u << 20;
 
@@ -289,59 +308,72 @@ bool waylandDisplayOpens(const std::string &display)
     return opens;
 }
 
-// The scale each output of a Wayland compositor announces (wl_output
-// version 2 and later; 1 before).
-class WaylandOutputScales {
+// The scale and current mode each output of a Wayland compositor announces
+// (the scale from wl_output version 2; 1 before).
+class WaylandOutputs {
 public:
-    static std::vector<int> of(const std::string &display)
+    static std::vector<WaylandOutput> of(const std::string &display)
     {
         wl_display *connection = wl_display_connect(display.c_str());
         if (!connection)
             return {};
-        WaylandOutputScales state;
+        WaylandOutputs state;
         wl_registry *registry = wl_display_get_registry(connection);
         wl_registry_add_listener(registry, &kRegistryListener, &state);
-        // The first round trip announces the outputs, the second their scales.
+        // The first round trip announces the outputs, the second their
+        // scales and modes.
         const bool answered =
             wl_display_roundtrip(connection) >= 0 && wl_display_roundtrip(connection) >= 0;
-        std::vector<int> scales;
-        for (const auto &[output, scale] : state.outputs_) {
-            scales.push_back(scale);
+        std::vector<WaylandOutput> outputs;
+        for (const auto &[output, announced] : state.outputs_) {
+            outputs.push_back(announced);
             wl_output_destroy(output);
         }
         wl_registry_destroy(registry);
         wl_display_disconnect(connection);
-        return answered ? scales : std::vector<int>{};
+        return answered ? outputs : std::vector<WaylandOutput>{};
     }
 
 private:
-    std::vector<std::pair<wl_output *, int>> outputs_;
+    std::vector<std::pair<wl_output *, WaylandOutput>> outputs_;
+
+    WaylandOutput *find(wl_output *output)
+    {
+        for (auto &[known, announced] : outputs_)
+            if (known == output)
+                return &announced;
+        return nullptr;
+    }
 
     static void global(void *data, wl_registry *registry, std::uint32_t name,
                        const char *interface, std::uint32_t version)
     {
         if (std::strcmp(interface, wl_output_interface.name) != 0)
             return;
-        auto *state = static_cast<WaylandOutputScales *>(data);
+        auto *state = static_cast<WaylandOutputs *>(data);
         auto *output = static_cast<wl_output *>(
             wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
-        state->outputs_.emplace_back(output, 1);
+        state->outputs_.emplace_back(output, WaylandOutput{});
         wl_output_add_listener(output, &kOutputListener, state);
     }
     static void globalRemove(void *, wl_registry *, std::uint32_t) {}
 
     static void scale(void *data, wl_output *output, std::int32_t factor)
     {
-        for (auto &[known, scale] : static_cast<WaylandOutputScales *>(data)->outputs_)
-            if (known == output)
-                scale = factor;
+        if (WaylandOutput *announced = static_cast<WaylandOutputs *>(data)->find(output))
+            announced->scale = factor;
     }
     static void geometry(void *, wl_output *, std::int32_t, std::int32_t, std::int32_t,
                          std::int32_t, std::int32_t, const char *, const char *, std::int32_t)
     {
     }
-    static void mode(void *, wl_output *, std::uint32_t, std::int32_t, std::int32_t, std::int32_t)
+    static void mode(void *data, wl_output *output, std::uint32_t flags, std::int32_t width,
+                     std::int32_t height, std::int32_t)
     {
+        if (!(flags & WL_OUTPUT_MODE_CURRENT))
+            return;
+        if (WaylandOutput *announced = static_cast<WaylandOutputs *>(data)->find(output))
+            announced->mode = PixelSize{width, height};
     }
     static void done(void *, wl_output *) {}
 
@@ -388,7 +420,8 @@ Surroundings systemSurroundings()
         waylandDisplayOpens,
         platformPluginInstalled,
         [held](const std::string &) { return held->dotsPerInch(); },
-        WaylandOutputScales::of,
+        [held](const std::string &) { return held->screenSize(); },
+        WaylandOutputs::of,
     };
 }
 

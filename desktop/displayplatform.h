@@ -12,12 +12,17 @@
 // With no platform chosen by the user (QT_QPA_PLATFORM unset or empty) the
 // program runs on X11 where an X display opens and no Wayland compositor
 // answers. In a Wayland session with XWayland it runs on X11 only where its
-// window comes out sharp and of the right size there: where the X server's
-// resolution (Xft.dpi, 96 when unset) is 96 times the scale of every
-// Wayland output, as compositors set it that let X11 programs draw at the
-// output's scale. There the window takes its stored place, which a Wayland
-// compositor does not let a client choose. Everywhere else in a Wayland
-// session it runs on Wayland, which is sharp at every scale. A platform
+// window comes out sharp and of the right size there, which takes both:
+// - the compositor shows X11 windows unstretched: the X server's screen is
+//   as large as every output's mode in the device's pixels (GNOME at a
+//   whole scale, KWin letting X11 programs scale themselves); where it has
+//   the outputs' logical size (sway, KWin's default) the compositor
+//   stretches every X11 window by the scale, whatever Xft.dpi says;
+// - Qt draws at the outputs' scale: the X server's resolution (Xft.dpi, 96
+//   when unset) is 96 times the scale of every Wayland output.
+// There the window takes its stored place, which a Wayland compositor does
+// not let a client choose. Everywhere else in a Wayland session it runs on
+// Wayland, which is sharp at every scale. A platform
 // whose plugin is not installed is never chosen.
 //
 // A display that cannot be opened, or only one whose plugin is missing,
@@ -27,6 +32,18 @@ namespace displayplatform {
 struct Decision {
     std::string platform; // to put into QT_QPA_PLATFORM; empty: leave it as it is
     std::string failure;  // not empty: no display can be opened; the line to print
+};
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// A Wayland output: its scale, and its current mode in the device's pixels
+// (0x0 where it announces none).
+struct WaylandOutput {
+    int scale = 1;
+    PixelSize mode;
 };
 
 // What the decision looks at; the program's own uses the process's
@@ -46,15 +63,18 @@ struct Surroundings {
     // The X server's resolution (Xft.dpi) on the display that x11Opens
     // opened last; nothing when it sets none.
     std::function<std::optional<double>(const std::string &display)> x11DotsPerInch;
-    // The scale of each output of the Wayland compositor of this name;
-    // empty when they cannot be learnt.
-    std::function<std::vector<int>(const std::string &display)> waylandScales;
+    // The size of that X server's screen in its pixels; nothing when it
+    // cannot be learnt.
+    std::function<std::optional<PixelSize>(const std::string &display)> x11ScreenSize;
+    // The outputs of the Wayland compositor of this name; empty when they
+    // cannot be learnt.
+    std::function<std::vector<WaylandOutput>(const std::string &display)> waylandOutputs;
 };
 
 Decision decide(const Surroundings &surroundings);
 
-// The process's environment, xcb_connect for X11 and its root window's
-// resources, for Wayland a connection to the socket that libwayland would
+// The process's environment, xcb_connect for X11 and its first screen's size
+// and root window's resources, for Wayland a connection to the socket that libwayland would
 // connect to and the outputs it announces, and the platform plugins in Qt's
 // plugin folder and in QT_PLUGIN_PATH.
 //

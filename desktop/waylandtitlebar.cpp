@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,16 +31,30 @@ int WaylandTitleBarFit::widthForCaption(const QString &caption)
 
 bool WaylandTitleBarFit::eventFilter(QObject *watched, QEvent *event)
 {
-    // A message box fixes its own size whenever it lays itself out: let it,
-    // then widen it.
+    // A box that fixes its own size whenever it lays itself out (a message
+    // box, a dialog with a fixed-size layout): let it, then widen it.
     if (event->type() != QEvent::ShowToParent && event->type() != QEvent::LayoutRequest)
         return QObject::eventFilter(watched, event);
-    auto *box = qobject_cast<QMessageBox *>(watched);
-    if (!box || !box->isWindow())
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (!window || !window->isWindow() || !hasQtTitleBar(*window))
         return QObject::eventFilter(watched, event);
-    static_cast<QObject *>(box)->event(event);
-    const int needed = widthForCaption(box->windowTitle());
-    if (box->width() < needed)
-        box->setFixedWidth(needed);
+    static_cast<QObject *>(window)->event(event);
+    const int needed = widthForCaption(window->windowTitle());
+    if (window->width() < needed) {
+        window->setMaximumWidth(std::max(window->maximumWidth(), needed));
+        window->setMinimumWidth(needed);
+    }
     return true;
+}
+
+bool WaylandTitleBarFit::hasQtTitleBar(const QWidget &window)
+{
+    switch (window.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+        return !window.windowFlags().testFlag(Qt::FramelessWindowHint);
+    default:
+        return false; // pop-ups, tool tips, splash screens: no title bar
+    }
 }

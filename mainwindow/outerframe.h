@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 
 class QWidget;
+
+namespace x11frame {
+class ChangeWatch;
+}
 
 // bounds moved up and left only as far as it takes to lie inside area; to
 // area's top left corner where it is wider or higher than area.
@@ -13,7 +18,16 @@ QRect movedInside(const QRect &bounds, const QRect &area);
 // Keeps a top-level window's stored place and size for its outer frame. Qt
 // sizes a window without its frame, and the frame becomes known only once a
 // window manager has framed the shown window; then the client area is shrunk
-// by the frame, once, so that the frame ends up at the stored bounds.
+// by the frame so that the frame ends up at the stored bounds.
+//
+// On X11 the frame is fitted in the X server's pixels. Where the window
+// manager announces the frame it will draw, the client is sized for it
+// before the window is first shown. After that, whenever the window
+// manager changes the frame's extents or moves the frame (as one does that
+// keeps windows on screen, pushing a window up by its title bar), the frame
+// is fitted again, until it stands at the stored bounds; at most a few
+// times, so that a window manager with a will of its own is not fought.
+// Once it stood there, the window is the user's to move.
 class OuterFrameKeeper : public QObject {
     Q_OBJECT
 
@@ -27,9 +41,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitBeforeMapping();
+    void fitX11Frame();
+    void resizeForExtents(const QMargins &extents);
     void fitToFrame();
 
     QWidget *window_;
     QRect outerBounds_;
     bool fitted_ = false;
+    x11frame::ChangeWatch *x11Watch_ = nullptr;
+    int x11Fits_ = 0;
 };

@@ -43,6 +43,10 @@ test_packages=(
     # ...and the scaled Wayland desktops: headless sway and KWin with XWayland;
     # setpriv (util-linux) runs sway, which refuses root, as another user
     sway kwin-wayland xwayland util-linux
+    # ...KWin's own decoration (Breeze), as every Plasma desktop draws it
+    kwin-style-breeze
+    # ...and a window manager that keeps windows on screen (GNOME's, on X11)
+    mutter
     # the README's screenshot (docs/screenshot.sh)
     imagemagick
     # benchmarks; the start-up benchmark runs on a private session bus;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The choice of window system before Qt starts, over made-up surroundings:
 // which variables are set, which displays open, which platform plugins are
-// installed, the X server's resolution and the Wayland outputs' scales.
+// installed, the X server's resolution and screen size, and the Wayland
+// outputs' scales and modes.
 #include "desktop/displayplatform.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -18,13 +20,23 @@ using Variables = std::map<std::string, std::string>;
 using Displays = std::set<std::string>;
 using Scales = std::vector<int>;
 
-// How the desktop scales: the X server's Xft.dpi (0: none set) and the
-// Wayland outputs' scales (empty: they cannot be learnt); and which
-// platform plugins are installed.
+// How large the X server's screen is: as the outputs' modes in device
+// pixels (XWayland drawing X11 windows unstretched), as their logical size
+// (the compositor stretching X11 windows by the scale), or unknown.
+enum class XScreen { DevicePixels, LogicalPixels, Unknown };
+
+// Each output's mode in device pixels.
+constexpr displayplatform::PixelSize kMode{2400, 1800};
+
+// How the desktop scales: the X server's Xft.dpi (0: none set), the
+// Wayland outputs' scales (empty: they cannot be learnt) and the X screen's
+// size; and which platform plugins are installed.
 struct Desktop {
     double x11DotsPerInch = 0;
     Scales waylandScales{1};
     Displays plugins{"xcb", "wayland"};
+    XScreen x11Screen = XScreen::DevicePixels;
+    bool modesKnown = true;
 };
 
 displayplatform::Decision decideFor(const Variables &variables, const Displays &x11Open,
@@ -45,7 +57,24 @@ displayplatform::Decision decideFor(const Variables &variables, const Displays &
                 return desktop.x11DotsPerInch;
             return std::nullopt;
         },
-        [&desktop](const std::string &) { return desktop.waylandScales; },
+        [&desktop](const std::string &) -> std::optional<displayplatform::PixelSize> {
+            // The outputs side by side: as wide as they are together.
+            displayplatform::PixelSize screen;
+            for (const int scale : desktop.waylandScales) {
+                const int divisor = desktop.x11Screen == XScreen::LogicalPixels ? scale : 1;
+                screen.width += kMode.width / divisor;
+                screen.height = std::max(screen.height, kMode.height / divisor);
+            }
+            if (desktop.x11Screen == XScreen::Unknown)
+                return std::nullopt;
+            return screen;
+        },
+        [&desktop](const std::string &) {
+            std::vector<displayplatform::WaylandOutput> outputs;
+            for (const int scale : desktop.waylandScales)
+                outputs.push_back({scale, desktop.modesKnown ? kMode : displayplatform::PixelSize{}});
+            return outputs;
+        },
     });
 }
 
@@ -154,9 +183,24 @@ void TestPlatformChoice::scaledOrIncompleteDesktops_data()
     const Displays xcbOnly{"xcb"};
 
     // X11 through XWayland only where the compositor lets X11 programs draw
-    // at the outputs' scale, which the X server's resolution then says.
+    // at the outputs' scale (its X screen then has the outputs' device
+    // pixels) and the X server's resolution says that scale.
     QTest::newRow("scale 2, X at 192 dpi (GNOME, KWin scaling X11 itself)")
         << session << Desktop{192, {2}} << u"xcb"_s << QString();
+    QTest::newRow("scale 2, X at 192 dpi, X screen of logical size (sway, KWin stretching X11)")
+        << session << Desktop{192, {2}, {"xcb", "wayland"}, XScreen::LogicalPixels}
+        << u"wayland"_s << QString();
+    QTest::newRow("scale 2, X at 192 dpi, X screen's size unknown")
+        << session << Desktop{192, {2}, {"xcb", "wayland"}, XScreen::Unknown} << u"wayland"_s
+        << QString();
+    QTest::newRow("scale 2, X at 192 dpi, outputs' modes unknown")
+        << session << Desktop{192, {2}, {"xcb", "wayland"}, XScreen::DevicePixels, false}
+        << u"wayland"_s << QString();
+    QTest::newRow("two outputs at scale 2, X at 192 dpi, X screen of device size")
+        << session << Desktop{192, {2, 2}} << u"xcb"_s << QString();
+    QTest::newRow("scale 1, X screen's size unknown")
+        << session << Desktop{96, {1}, {"xcb", "wayland"}, XScreen::Unknown} << u"xcb"_s
+        << QString();
     QTest::newRow("scale 1.5 in X, 2 in Wayland")
         << session << Desktop{144, {2}} << u"wayland"_s << QString();
     QTest::newRow("scale 2, X at 96 dpi (sway, KWin stretching X11)")

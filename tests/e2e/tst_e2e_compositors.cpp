@@ -11,6 +11,7 @@
 // A compositor that cannot start where the test runs (no way to drop root
 // for sway, no XWayland) skips its rows with the reason.
 #include "tests/support/childprocess.h"
+#include "tests/support/x11outerframe.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,9 +26,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -38,8 +43,7 @@ namespace {
 constexpr int kTimeoutMs = 20000;
 constexpr int kScale = 2;
 // The output in device pixels: room for the window at twice its size.
-constexpr int kOutputWidth = 2400;
-constexpr int kOutputHeight = 1800;
+constexpr QSize kOutput(2400, 1800);
 // A user that sway, which refuses root, runs as when the test is root.
 constexpr const char *kUnprivilegedUser = "65534";
 
@@ -55,6 +59,7 @@ struct WaylandWindow {
     QSize buffer;           // its last buffer, device pixels
     int bufferScale = 1;    // set_buffer_scale, for compositors without fractional scaling
     QSize viewport;         // the logical size a viewport shows the buffer at, if any
+    bool compositorFrame = false; // the compositor draws the title bar (xdg-decoration)
 
     // Device pixels per logical pixel of the shown buffer: a viewport maps
     // the buffer onto its destination (fractional scaling), else the buffer
@@ -80,7 +85,13 @@ WaylandWindow mainWindowFromLog(const QString &log)
     static const QRegularExpression scale(uR"(-> wl_surface[@#]\d+\.set_buffer_scale\((\d+)\))"_s);
     static const QRegularExpression viewport(
         uR"(-> wp_viewport[@#]\d+\.set_destination\((-?\d+), (-?\d+)\))"_s);
+    // The decoration's mode as the compositor last configured it: 2 is
+    // "server side", the compositor's own title bar and frame.
+    static const QRegularExpression decoration(
+        uR"(zxdg_toplevel_decoration_v1[@#]\d+\.configure\((\d+)\))"_s);
     window.shown = title.match(log).hasMatch();
+    for (const QRegularExpressionMatch &m : decoration.globalMatch(log))
+        window.compositorFrame = m.captured(1) == u"2"_s;
     for (const QRegularExpressionMatch &m : geometry.globalMatch(log))
         window.geometry = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     for (const QRegularExpressionMatch &m : buffer.globalMatch(log))
@@ -105,12 +116,21 @@ private:
     bool startSway(QString *whyNot);
     bool startKwin(bool x11AtOutputScale, QString *whyNot);
     bool waitForSession(QString *whyNot);
+    bool setDotsPerInch(int dotsPerInch);
     QProcessEnvironment sessionEnvironment() const;
     std::optional<QSize> swayWindowGeometry();
-    QSize x11WindowSize(const QString &name);
+    struct X11Window {
+        std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection;
+        xcb_window_t window;
+    };
+    X11Window x11Window(const QString &name);
+    QRect x11OuterFrame(const QString &name);
+    std::optional<x11::Extents> x11FrameExtents(const QString &name);
 
     std::unique_ptr<QTemporaryDir> runtimeDir_;
     std::unique_ptr<ChildProcess> compositor_;
+    std::unique_ptr<ChildProcess> x11Holder_; // keeps sway's XWayland open to the test
+    QSize output_ = kOutput; // the row's output, in device pixels
     QString waylandDisplay_;
     QString x11Display_;
 };
@@ -119,27 +139,42 @@ void TestCompositors::scaledSession_data()
 {
     QTest::addColumn<QString>("compositor");
     QTest::addColumn<bool>("x11AtOutputScale");
+    QTest::addColumn<int>("userDotsPerInch");
+    QTest::addColumn<QSize>("output");
     QTest::addColumn<QString>("platform");
 
     // sway never lets X11 programs draw at the output's scale: Wayland.
-    QTest::newRow("sway, scale 2") << u"sway"_s << false << u"wayland"_s;
+    QTest::newRow("sway, scale 2") << u"sway"_s << false << 0 << kOutput << u"wayland"_s;
+    // Also where the user sets Xft.dpi to the scale, as many do to make X11
+    // programs readable: sway still stretches every X11 window.
+    QTest::newRow("sway, scale 2, Xft.dpi 192") << u"sway"_s << false << 192 << kOutput << u"wayland"_s;
     // KWin stretches X11 programs unless told to let them scale themselves,
     // which also sets Xft.dpi to 96 times the scale.
-    QTest::newRow("KWin, scale 2") << u"kwin"_s << false << u"wayland"_s;
+    QTest::newRow("KWin, scale 2") << u"kwin"_s << false << 0 << kOutput << u"wayland"_s;
+    QTest::newRow("KWin, scale 2, Xft.dpi 192") << u"kwin"_s << false << 192 << kOutput << u"wayland"_s;
     QTest::newRow("KWin, scale 2, X11 programs scale themselves")
-        << u"kwin"_s << true << u"xcb"_s;
+        << u"kwin"_s << true << 0 << kOutput << u"xcb"_s;
+    // On an output of 1280x800 logical pixels the stored place does not fit:
+    // the window moves up to 232,320, and KWin keeps its frame, title bar
+    // included, there.
+    QTest::newRow("KWin, 2560x1600 at scale 2, X11 programs scale themselves")
+        << u"kwin"_s << true << 0 << QSize(2560, 1600) << u"xcb"_s;
 }
 
 void TestCompositors::scaledSession()
 {
     QFETCH(QString, compositor);
     QFETCH(bool, x11AtOutputScale);
+    QFETCH(int, userDotsPerInch);
+    QFETCH(QSize, output);
     QFETCH(QString, platform);
+    output_ = output;
 
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
     QVERIFY(makeOwnerOnly(runtimeDir_->path()));
     const auto stop = qScopeGuard([this] {
+        x11Holder_.reset();
         compositor_.reset();
         runtimeDir_.reset();
     });
@@ -148,6 +183,13 @@ void TestCompositors::scaledSession()
                                                  : startKwin(x11AtOutputScale, &whyNot);
     if (!started)
         QSKIP(qPrintable(compositor + u" cannot run here: "_s + whyNot));
+    // A client of its own keeps XWayland (and the resources set on it) up
+    // while the row runs.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> keepX11(
+        xcb_connect(qPrintable(x11Display_), nullptr), &xcb_disconnect);
+    QVERIFY(!xcb_connection_has_error(keepX11.get()));
+    if (userDotsPerInch > 0)
+        QVERIFY2(setDotsPerInch(userDotsPerInch), "xrdb could not set Xft.dpi on XWayland");
 
     QProcessEnvironment environment = sessionEnvironment();
     environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
@@ -168,6 +210,9 @@ void TestCompositors::scaledSession()
         }
         QVERIFY2(window.shown, qPrintable(u"zorvi showed no window on Wayland: "_s
                                           + lastLines(log.toLocal8Bit())));
+        // sway and KWin draw the title bar and frame themselves, around the
+        // window's own 928x480, as for every other program.
+        QVERIFY2(window.compositorFrame, "the compositor does not draw the window's frame");
         QCOMPARE(window.geometry, QSize(928, 480));
         QCOMPARE(window.buffer, QSize(928 * kScale, 480 * kScale));
         QCOMPARE(window.drawnScale(), double(kScale));
@@ -177,10 +222,40 @@ void TestCompositors::scaledSession()
             QCOMPARE(*shown, QSize(928, 480));
         }
     } else {
-        // On XWayland: the window's pixels are the X server's, 928s x 480s,
-        // and the program said nothing to the compositor of its own.
-        QTRY_COMPARE_WITH_TIMEOUT(x11WindowSize(u"Form1"_s), QSize(928 * kScale, 480 * kScale),
-                                  kTimeoutMs);
+        // On XWayland: the window's pixels are the X server's, its outer
+        // frame (KWin's title bar included) 928s x 480s, and the program
+        // said nothing to the compositor of its own.
+        // Qt asks for the client's size in steps of the scale, and the
+        // title bar may be an odd number of pixels high: up to a logical
+        // pixel off.
+        // Its place: the stored one, moved up and left as far as the window
+        // needs to fit on the output's logical area. Where it fits, KWin
+        // shifts the place a program asks for by its title bar when X11
+        // programs scale themselves: there only the size is checked; where
+        // it was moved, KWin keeps the frame on the output.
+        const QPoint place(std::min(232, output_.width() / kScale - 928),
+                           std::min(362, output_.height() / kScale - 480));
+        const bool moved = place != QPoint(232, 362);
+        const QRect expected(place * kScale, QSize(928, 480) * kScale);
+        QRect outer;
+        const auto nearOuterFrame = [&outer, &expected, moved] {
+            const bool placed = !moved
+                                || (std::abs(outer.left() - expected.left()) <= kScale
+                                    && std::abs(outer.top() - expected.top()) <= kScale);
+            return placed && std::abs(outer.width() - expected.width()) <= kScale
+                   && std::abs(outer.height() - expected.height()) <= kScale;
+        };
+        // The frame passes through other sizes while KWin frames the window
+        // and the program fits it: the check waits for the fitted one.
+        const QDeadlineTimer deadline(kTimeoutMs);
+        while (!(outer = x11OuterFrame(u"Form1"_s), nearOuterFrame()) && !deadline.hasExpired())
+            QThread::msleep(50);
+        QVERIFY2(nearOuterFrame(), qPrintable(u"the outer frame is %1,%2 %3x%4"_s.arg(outer.x())
+                                                  .arg(outer.y())
+                                                  .arg(outer.width())
+                                                  .arg(outer.height())));
+        const std::optional<x11::Extents> extents = x11FrameExtents(u"Form1"_s);
+        QVERIFY2(extents && extents->top > 0, "the window manager drew no title bar");
         log += QString::fromLocal8Bit(zorvi.process().readAllStandardError());
         QVERIFY2(!mainWindowFromLog(log).shown, "zorvi showed its window on Wayland as well");
     }
@@ -191,7 +266,7 @@ void TestCompositors::scaledSession()
 // that user's.
 bool TestCompositors::startSway(QString *whyNot)
 {
-    if (const QString missing = missingProgram({"sway"}); !missing.isEmpty()) {
+    if (const QString missing = missingProgram({"sway", "xprop", "xhost"}); !missing.isEmpty()) {
         *whyNot = missing;
         return false;
     }
@@ -202,8 +277,8 @@ bool TestCompositors::startSway(QString *whyNot)
             return false;
         file.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 scale %3\n"
                                   "for_window [app_id=\".*\"] floating enable\n")
-                       .arg(kOutputWidth)
-                       .arg(kOutputHeight)
+                       .arg(output_.width())
+                       .arg(output_.height())
                        .arg(kScale)
                        .toUtf8());
     }
@@ -229,7 +304,36 @@ bool TestCompositors::startSway(QString *whyNot)
     environment.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
     environment.insert(u"WLR_RENDERER"_s, u"pixman"_s);
     compositor_ = std::make_unique<ChildProcess>(program, arguments, environment);
-    return waitForSession(whyNot);
+    if (!waitForSession(whyNot))
+        return false;
+    if (::getuid() != 0)
+        return true;
+    // XWayland, run as sway's user, lets only that user's programs in, and
+    // ends when its last one leaves. A program of that user stays connected
+    // for the row and lets the test's programs in, as they would be in a
+    // session of their own user.
+    const auto asSwayUser = [](const QStringList &command) {
+        return QStringList{u"--reuid="_s + QLatin1String(kUnprivilegedUser),
+                           u"--regid="_s + QLatin1String(kUnprivilegedUser),
+                           u"--clear-groups"_s}
+               + command;
+    };
+    QProcessEnvironment x11Environment = environment;
+    x11Environment.insert(u"DISPLAY"_s, x11Display_);
+    x11Holder_ = std::make_unique<ChildProcess>(
+        u"setpriv"_s, asSwayUser({u"xprop"_s, u"-root"_s, u"-spy"_s, u"_NET_ACTIVE_WINDOW"_s}),
+        x11Environment);
+    if (!x11Holder_->started() || !x11Holder_->waitForOutputLine("")) {
+        *whyNot = u"no program of sway's user could connect to XWayland"_s;
+        return false;
+    }
+    ChildProcess xhost(u"setpriv"_s, asSwayUser({u"xhost"_s, u"+si:localuser:root"_s}),
+                       x11Environment);
+    if (!xhost.started() || !xhost.finished() || !xhost.endedWith(0)) {
+        *whyNot = u"xhost could not let root in"_s;
+        return false;
+    }
+    return true;
 }
 
 // KWin from a copy of its executable, without the file capability that a
@@ -261,8 +365,8 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
                           R"( {"name": "setups", "data": [{"lidClosed": false, "outputs":)"
                           R"( [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0},)"
                           R"( "priority": 0}]}]}])")
-                          .arg(kOutputWidth)
-                          .arg(kOutputHeight)
+                          .arg(output_.width())
+                          .arg(output_.height())
                           .arg(kScale)
                           .toUtf8());
     }
@@ -282,25 +386,29 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
     environment.insert(u"HOME"_s, runtimeDir_->path());
     compositor_ = std::make_unique<ChildProcess>(
         copy,
-        QStringList{u"--virtual"_s, u"--width"_s, QString::number(kOutputWidth / kScale),
-                    u"--height"_s, QString::number(kOutputHeight / kScale), u"--scale"_s,
+        QStringList{u"--virtual"_s, u"--width"_s, QString::number(output_.width() / kScale),
+                    u"--height"_s, QString::number(output_.height() / kScale), u"--scale"_s,
                     QString::number(kScale), u"--xwayland"_s, u"--socket"_s, u"wayland-zorvi"_s},
         environment);
     if (!waitForSession(whyNot))
         return false;
-    if (x11AtOutputScale) {
-        // And what the desktop then sets for X11 programs' resolution.
-        ChildProcess xrdb(u"xrdb"_s, {u"-merge"_s}, sessionEnvironment());
-        if (!xrdb.started())
-            return false;
-        xrdb.process().write("Xft.dpi: " + QByteArray::number(96 * kScale) + '\n');
-        xrdb.process().closeWriteChannel();
-        if (!xrdb.finished() || !xrdb.endedWith(0)) {
-            *whyNot = u"xrdb could not set Xft.dpi on XWayland"_s;
-            return false;
-        }
+    // And what the desktop then sets for X11 programs' resolution.
+    if (x11AtOutputScale && !setDotsPerInch(96 * kScale)) {
+        *whyNot = u"xrdb could not set Xft.dpi on XWayland"_s;
+        return false;
     }
     return true;
+}
+
+// Sets Xft.dpi on the session's X server, as a desktop or its user does.
+bool TestCompositors::setDotsPerInch(int dotsPerInch)
+{
+    ChildProcess xrdb(u"xrdb"_s, {u"-merge"_s}, sessionEnvironment());
+    if (!xrdb.started())
+        return false;
+    xrdb.process().write("Xft.dpi: " + QByteArray::number(dotsPerInch) + '\n');
+    xrdb.process().closeWriteChannel();
+    return xrdb.finished() && xrdb.endedWith(0);
 }
 
 // The X display whose lock file names this process: the display a
@@ -389,20 +497,45 @@ std::optional<QSize> TestCompositors::swayWindowGeometry()
     return found;
 }
 
-// The size of the X window with this name on the session's X display.
-QSize TestCompositors::x11WindowSize(const QString &name)
+// The X window with this name on the session's X display, through a
+// connection of its own; a null window where there is none.
+TestCompositors::X11Window TestCompositors::x11Window(const QString &name)
 {
-    QProcessEnvironment environment = sessionEnvironment();
+    X11Window found{{nullptr, &xcb_disconnect}, XCB_WINDOW_NONE};
     ChildProcess search(u"xdotool"_s,
-                        {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + name + u"$"_s,
-                         u"getwindowgeometry"_s},
-                        environment);
+                        {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + name + u"$"_s},
+                        sessionEnvironment());
     if (!search.started() || !search.finished())
-        return {};
-    static const QRegularExpression size(u"Geometry: (\\d+)x(\\d+)"_s);
-    const QRegularExpressionMatch match =
-        size.match(QString::fromLocal8Bit(search.process().readAllStandardOutput()));
-    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+        return found;
+    bool ok = false;
+    const xcb_window_t window =
+        QString::fromLatin1(search.process().readAllStandardOutput().trimmed().split('\n').first())
+            .toUInt(&ok);
+    found.connection.reset(xcb_connect(qPrintable(x11Display_), nullptr));
+    if (ok && !xcb_connection_has_error(found.connection.get()))
+        found.window = window;
+    return found;
+}
+
+// The outer frame of the X window with this name, as its user sees it: the
+// client with the frame the window manager drew around it (KWin's
+// decoration, with its title bar).
+QRect TestCompositors::x11OuterFrame(const QString &name)
+{
+    const X11Window found = x11Window(name);
+    const std::optional<x11::Bounds> frame =
+        found.window != XCB_WINDOW_NONE ? x11::outerFrame(found.connection.get(), found.window)
+                                        : std::nullopt;
+    return frame ? QRect(frame->x, frame->y, frame->width, frame->height) : QRect();
+}
+
+// The frame's extents that the window manager announces for that window.
+std::optional<x11::Extents> TestCompositors::x11FrameExtents(const QString &name)
+{
+    const X11Window found = x11Window(name);
+    if (found.window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return x11::frameExtents(found.connection.get(), found.window);
 }
 
 QTEST_GUILESS_MAIN(TestCompositors)

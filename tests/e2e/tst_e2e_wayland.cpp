@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,7 +46,8 @@ private slots:
     void cleanupTestCase();
 
     void startsOnWaylandAndEndsOnSigterm();
-    void errorBoxBelongsToTheWindow();
+    void boxBelongsToTheWindow_data();
+    void boxBelongsToTheWindow();
     void withAnXDisplayRunsOnX11();
 
 private:
@@ -53,7 +55,9 @@ private:
     QString sceneGraph() const;
     static QList<ShownWindow> windowsIn(const QString &scene);
     QList<ShownWindow> shownWindows() const { return windowsIn(sceneGraph()); }
-    std::optional<ShownWindow> waitForShownWindow(const QString &title, const QString &program);
+    // meanwhile runs between the looks (to read another child's output).
+    std::optional<ShownWindow> waitForShownWindow(const QString &title, const QString &program,
+                                                  const std::function<void()> &meanwhile = {});
 
     QTemporaryDir runtimeDir_;
     QString socketName_;
@@ -150,14 +154,18 @@ QList<ShownWindow> TestWayland::windowsIn(const QString &scene)
 }
 
 std::optional<ShownWindow> TestWayland::waitForShownWindow(const QString &title,
-                                                           const QString &program)
+                                                           const QString &program,
+                                                           const std::function<void()> &meanwhile)
 {
     const QDeadlineTimer deadline(kTimeoutMs);
     while (!deadline.hasExpired()) {
         for (const ShownWindow &window : shownWindows())
             if (window.title == title && window.program == program)
                 return window;
-        QThread::msleep(50);
+        if (meanwhile)
+            meanwhile();
+        else
+            QThread::msleep(50);
     }
     return std::nullopt;
 }
@@ -179,30 +187,54 @@ void TestWayland::startsOnWaylandAndEndsOnSigterm()
     QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
 }
 
-// The error box of a failing read is a window of its own whose parent is the
+// Each box the program shows (the error box of a failing read, the progress
+// box of a read that takes long) is a window of its own whose parent is the
 // main window, as the protocol says it to the compositor (which then keeps
 // it above that window), wide enough for its whole title; SIGTERM with the
 // box open ends the program with 0. The probe drives the real start-up code
 // and leaves the box open.
-void TestWayland::errorBoxBelongsToTheWindow()
+void TestWayland::boxBelongsToTheWindow_data()
 {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("ready");
+
+    QTest::newRow("error box") << u"box-open"_s << QByteArray("ready=box");
+    // A read that never ends: the progress box comes after half a second.
+    QTest::newRow("read progress box") << u"read-hangs"_s << QByteArray("ready=read");
+}
+
+void TestWayland::boxBelongsToTheWindow()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, ready);
+
     ChildProcess protocol(u"weston-debug"_s, {u"proto"_s}, waylandOnly());
     QVERIFY(protocol.started());
 
     QTemporaryDir folder; // no zorvi.txt in it
-    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"box-open"_s}, waylandOnly(), folder.path());
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {mode}, waylandOnly(), folder.path());
     QVERIFY(probe.started());
-    QVERIFY2(probe.waitForOutputLine("ready=box"),
+    QVERIFY2(probe.waitForOutputLine(ready),
              qPrintable(QString::fromLocal8Bit(probe.process().readAllStandardError())));
     QVERIFY(probe.output().contains("\nwindow.frame=232,362 928x480\n"));
 
     // Qt draws the title bar here: the caption centred over the whole width
     // and cut where its three buttons begin, some 80 pixels from the right
     // edge. "Startupprobe" at the title bar's 14 pixels is about 90 wide, so
-    // it shows whole only in a box 250 pixels wide or more; sized for its
-    // text alone, the box would be 165.
-    const std::optional<ShownWindow> box = waitForShownWindow(u"Startupprobe"_s, kAppId);
-    QVERIFY(box);
+    // it shows whole only in a box 250 pixels wide or more; sized for their
+    // contents alone, the error box would be 165, the progress box 142.
+    // weston writes the protocol log as it goes, and stops when nobody reads
+    // it: it is read while the test waits.
+    QString seen;
+    const auto readProtocol = [&protocol, &seen] {
+        protocol.process().waitForReadyRead(50);
+        seen += QString::fromUtf8(protocol.process().readAllStandardOutput());
+    };
+    const std::optional<ShownWindow> box =
+        waitForShownWindow(u"Startupprobe"_s, kAppId, readProtocol);
+    QVERIFY2(box, qPrintable(u"weston shows no box; its scene:\n"_s + sceneGraph().left(3000)
+                             + u"\nthe probe said: "_s
+                             + QString::fromLocal8Bit(probe.process().readAllStandardError())));
     QVERIFY2(box->bounds.width() >= 250,
              qPrintable(u"the box is %1 pixels wide: its caption is cut"_s.arg(box->bounds.width())));
 
@@ -215,10 +247,8 @@ void TestWayland::errorBoxBelongsToTheWindow()
         uR"re(client (0x[0-9a-f]+)(?: \(PID \d+\))? rq xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\))re"_s);
     const QDeadlineTimer deadline(kTimeoutMs);
     bool boxOverWindow = false;
-    QString seen;
     while (!boxOverWindow && !deadline.hasExpired()) {
-        protocol.process().waitForReadyRead(100);
-        seen += QString::fromUtf8(protocol.process().readAllStandardOutput());
+        readProtocol();
         QMap<QString, QString> titles; // "client@toplevel" -> title
         for (const QRegularExpressionMatch &match : titleRequest.globalMatch(seen))
             titles[match.captured(1) + u'@' + match.captured(2)] = match.captured(3);
@@ -229,7 +259,7 @@ void TestWayland::errorBoxBelongsToTheWindow()
                                 && titles.value(client + u'@' + match.captured(3)) == u"Form1"_s);
         }
     }
-    QVERIFY2(boxOverWindow, "the error box does not name the main window as its parent");
+    QVERIFY2(boxOverWindow, "the box does not name the main window as its parent");
 
     QCOMPARE(probe.endWith(SIGTERM), std::optional<int>(0));
 }
