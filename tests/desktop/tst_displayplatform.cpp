@@ -227,6 +227,10 @@ void TestPlatformChoice::scaledOrIncompleteDesktops_data()
         << Variables{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}}
         << Desktop{0, {1}, xcbOnly} << QString()
         << u"zorvi: Qt's Wayland platform is not installed (package qt6-wayland)"_s;
+    QTest::newRow("wayland-egl chosen without its plugin")
+        << Variables{{"QT_QPA_PLATFORM", "wayland-egl"}, {"WAYLAND_DISPLAY", "wayland-0"}}
+        << Desktop{0, {1}, xcbOnly} << QString()
+        << u"zorvi: Qt's Wayland platform is not installed (package qt6-wayland)"_s;
     QTest::newRow("X11 session without the X11 plugin")
         << Variables{{"DISPLAY", ":0"}} << Desktop{0, {1}, {"wayland"}} << QString()
         << u"zorvi: Qt's platform plugin \"xcb\" is not installed"_s;
