@@ -7,8 +7,9 @@
 #   install-deps.sh test    that, and the tests, checks and benchmarks
 #                           (scripts/test.sh); the default
 #
-# Every name here exists unversioned on Debian 12 and 13, and on testing:
-# a versioned one (clang-14) is missing from the next release.
+# Every name here exists unversioned on Debian 12 and 13, and all but those
+# of where_available on testing: a versioned one (clang-14) is missing from
+# the next release.
 set -euo pipefail
 
 task=${1:-test}
@@ -32,6 +33,7 @@ test_packages=(
     # the end-to-end tests and the start-up benchmark: a real X server and tools
     xvfb xauth xfonts-base xdotool xclip x11-utils time
     # ...and a file system whose reads never answer, where FUSE is permitted
+    # (python3-fuse, where the release has it: see where_available below)
     fuse3 python3-fuse
     # ...X resources (Xft.dpi) and a window manager for the second end-to-end run
     x11-xserver-utils openbox
@@ -73,6 +75,11 @@ test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
     ;;
 esac
 
+# Installed only where the release has them; the tests that need them say
+# that they skip. Debian testing dropped python3-fuse (the hung file system
+# of the end-to-end test).
+where_available=(python3-fuse)
+
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
@@ -83,9 +90,21 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+available=()
+for package in "${missing[@]}"; do
+    if [[ " ${where_available[*]} " == *" $package "* ]] \
+        && ! apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; then
+        echo "Not in this release, left out: $package"
+        continue
+    fi
+    available+=("$package")
+done
+[ ${#available[@]} -gt 0 ] || exit 0
+
+echo "Installing: ${available[*]}"
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${available[@]}"
