@@ -383,12 +383,21 @@ private:
                                                         nullptr};
 };
 
+// The files that hold Qt's plugin for a platform. Qt 6.11 has one Wayland
+// plugin for every Wayland platform, where earlier ones have one for each.
+std::vector<std::string> platformPluginFiles(const std::string &platform)
+{
+    if (platform == "wayland")
+        return {"libqwayland-generic.so", "libqwayland.so"};
+    if (isWayland(platform))
+        return {"libq" + platform + ".so", "libqwayland.so"};
+    return {"libq" + platform + ".so"};
+}
+
 // Whether Qt finds its plugin for the platform: in the platforms folder of
 // QT_PLUGIN_PATH's folders or of Qt's own plugin folder.
 bool platformPluginInstalled(const std::string &platform)
 {
-    const std::string file =
-        "libq" + (platform == "wayland" ? std::string("wayland-generic") : platform) + ".so";
     std::vector<std::string> folders;
     if (const char *paths = std::getenv("QT_PLUGIN_PATH")) {
         std::string_view rest = paths;
@@ -401,8 +410,9 @@ bool platformPluginInstalled(const std::string &platform)
     }
     folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString());
     for (const std::string &folder : folders)
-        if (::access((folder + "/platforms/" + file).c_str(), R_OK) == 0)
-            return true;
+        for (const std::string &file : platformPluginFiles(platform))
+            if (::access((folder + "/platforms/" + file).c_str(), R_OK) == 0)
+                return true;
     return false;
 }
 

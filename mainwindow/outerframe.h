@@ -45,6 +45,7 @@ private:
     void fitX11Frame();
     void resizeForExtents(const QMargins &extents);
     void fitToFrame();
+    void fitToLateFrame();
 
     QWidget *window_;
     QRect outerBounds_;

@@ -216,7 +216,7 @@ void TestWayland::boxBelongsToTheWindow()
     QVERIFY(probe.started());
     QVERIFY2(probe.waitForOutputLine(ready),
              qPrintable(QString::fromLocal8Bit(probe.process().readAllStandardError())));
-    QVERIFY(probe.output().contains("\nwindow.frame=232,362 928x480\n"));
+    QVERIFY2(probe.output().contains("\nwindow.frame=232,362 928x480\n"), probe.output().constData());
 
     // Qt draws the title bar here: the caption centred over the whole width
     // and cut where its three buttons begin, some 80 pixels from the right
