@@ -148,8 +148,7 @@ void OuterFrameKeeper::fitX11Frame()
 void OuterFrameKeeper::fitToLateFrame()
 {
     const QWindow *handle = window_->windowHandle();
-    if (!window_->isVisible() || !handle || !handle->isExposed()
-        || window_->frameGeometry() != window_->geometry())
+    if (!window_->isVisible() || !handle || window_->frameGeometry() != window_->geometry())
         return;
     const QMargins frame = handle->frameMargins();
     if (frame.isNull())

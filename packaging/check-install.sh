@@ -207,9 +207,17 @@ dbgsym=$first/zorvi-dbgsym_${version}_$arch.deb
 # on a build machine, lintian would only add a warning about that.)
 # The package declares the policy of the oldest release it supports (Debian
 # 12's 4.6.2); a newer release's lintian knows a newer policy and says so,
-# which is no fault of the package.
+# which is no fault of the package. So, for Debian testing's lintian, are the
+# debhelper compat level 13 and the Priority and Rules-Requires-Root fields
+# that Debian 12's tools still need. Those tags are suppressed only where
+# lintian knows them: an older lintian refuses a tag it does not know.
+suppressed=out-of-date-standards-version
+for tag in package-uses-old-debhelper-compat-version redundant-priority-optional-field \
+    redundant-rules-requires-root-no-field; do
+    ! lintian-explain-tags "$tag" >/dev/null 2>&1 || suppressed+=",$tag"
+done
 lintian --allow-root --fail-on error,warning,info,pedantic -I -E --pedantic \
-    --suppress-tags out-of-date-standards-version \
+    --suppress-tags "$suppressed" \
     "$first/zorvi_${version}_$arch.changes" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the packages"; }
 [ ! -s "$work/lintian.log" ] || { cat "$work/lintian.log" >&2; fail "lintian has remarks on the packages"; }

@@ -190,6 +190,14 @@ void TestCompositors::scaledSession()
     QVERIFY(!xcb_connection_has_error(keepX11.get()));
     if (userDotsPerInch > 0)
         QVERIFY2(setDotsPerInch(userDotsPerInch), "xrdb could not set Xft.dpi on XWayland");
+    // A row of a compositor that stretches X11 programs needs one that does:
+    // KWin 6 in Debian testing lays XWayland's screen out in device pixels
+    // whatever its setting says, and there the program rightly runs on X11.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(keepX11.get())).data;
+    if (!x11AtOutputScale && userDotsPerInch == 96 * kScale
+        && screen->width_in_pixels >= output_.width())
+        QSKIP(qPrintable(compositor + u" does not stretch X11 programs here: XWayland's screen is "_s
+                         + QString::number(screen->width_in_pixels) + u" pixels wide"_s));
 
     QProcessEnvironment environment = sessionEnvironment();
     environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
@@ -370,13 +378,15 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
                           .arg(kScale)
                           .toUtf8());
     }
-    if (x11AtOutputScale) {
-        // What the desktop's scale setting writes when X11 programs are to
-        // scale themselves.
+    {
+        // What the desktop's scale setting writes: the output's scale where
+        // X11 programs are to scale themselves, 1 where KWin stretches them.
+        // Written either way, as KWin 5 and 6 differ in what they do without.
         QFile kwinrc(configFolder + u"/kwinrc"_s);
         if (!kwinrc.open(QIODevice::WriteOnly))
             return false;
-        kwinrc.write(QByteArray("[Xwayland]\nScale=") + QByteArray::number(kScale) + '\n');
+        kwinrc.write(QByteArray("[Xwayland]\nScale=")
+                     + QByteArray::number(x11AtOutputScale ? kScale : 1) + '\n');
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
