@@ -178,9 +178,17 @@ void TestWayland::startsOnWaylandAndEndsOnSigterm()
     QTemporaryDir folder;
     ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, waylandOnly(), folder.path());
     QVERIFY(zorvi.started());
-    const std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, kAppId);
+    std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, kAppId);
     QVERIFY2(window, qPrintable(u"weston shows no Form1; zorvi said: "_s
                                 + QString::fromLocal8Bit(zorvi.process().readAllStandardError())));
+    // Where Qt makes its title bar only once the window is first painted
+    // (Qt 6.11), the window shows at other sizes while its frame is fitted.
+    const QDeadlineTimer fitted(kTimeoutMs);
+    while (window && window->bounds.size() != QSize(928, 480) && !fitted.hasExpired()) {
+        QThread::msleep(50);
+        window = waitForShownWindow(u"Form1"_s, kAppId);
+    }
+    QVERIFY(window);
     QCOMPARE(window->bounds.size(), QSize(928, 480));
 
     QCOMPARE(QString::fromLocal8Bit(zorvi.process().readAllStandardError()), QString());
@@ -291,8 +299,17 @@ void TestWayland::withAnXDisplayRunsOnX11()
     QVERIFY2(search.process().waitForFinished(kTimeoutMs) && search.process().exitCode() == 0,
              qPrintable(u"no Form1 on the X server; zorvi said: "_s
                         + QString::fromLocal8Bit(zorvi.process().readAllStandardError())));
-    for (const ShownWindow &window : shownWindows())
-        QVERIFY2(window.program != kAppId, "zorvi shows a window in the Wayland compositor");
+    // The windows of the rows before are gone once weston has seen their
+    // programs end, which it may learn a moment after the test does.
+    const auto showsZorvi = [this] {
+        const QList<ShownWindow> windows = shownWindows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const ShownWindow &window) { return window.program == kAppId; });
+    };
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (showsZorvi() && !deadline.hasExpired())
+        QThread::msleep(50);
+    QVERIFY2(!showsZorvi(), "zorvi shows a window in the Wayland compositor");
 
     QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
 }
