@@ -66,9 +66,6 @@ bool OuterFrameKeeper::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         fitToFrame();
         break;
-    case QEvent::UpdateRequest:
-        fitToLateFrame();
-        break;
     default:
         break;
     }
@@ -140,23 +137,6 @@ void OuterFrameKeeper::fitX11Frame()
         return;
     ++x11Fits_;
     resizeForExtents(*extents);
-}
-
-// Where Qt draws the frame itself (on Wayland), Qt 6.11 makes it only when
-// the shown window is first painted, and the widget does not learn of it:
-// the window's own margins tell.
-void OuterFrameKeeper::fitToLateFrame()
-{
-    const QWindow *handle = window_->windowHandle();
-    if (!window_->isVisible() || !handle || window_->frameGeometry() != window_->geometry())
-        return;
-    const QMargins frame = handle->frameMargins();
-    if (frame.isNull())
-        return; // no frame at all: the compositor draws its own, or none
-    fitted_ = true;
-    window_->resize(outerBounds_.size()
-                    - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
-    window_->move(outerBounds_.topLeft());
 }
 
 void OuterFrameKeeper::fitToFrame()

@@ -45,7 +45,6 @@ private:
     void fitX11Frame();
     void resizeForExtents(const QMargins &extents);
     void fitToFrame();
-    void fitToLateFrame();
 
     QWidget *window_;
     QRect outerBounds_;
