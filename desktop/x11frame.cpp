@@ -153,6 +153,17 @@ std::optional<QMargins> requestExtents(WId window, std::chrono::milliseconds tim
     }
 }
 
+void requestClientSize(WId window, QSize size)
+{
+    xcb_connection_t *connection = qtConnection();
+    if (!connection || size.isEmpty())
+        return;
+    const std::uint32_t values[] = {std::uint32_t(size.width()), std::uint32_t(size.height())};
+    xcb_configure_window(connection, xcb_window_t(window),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connection);
+}
+
 bool managed(WId window)
 {
     xcb_connection_t *connection = qtConnection();

@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <qwindowdefs.h>
 
 #include <chrono>
@@ -34,6 +35,11 @@ std::optional<QMargins> extents(WId window);
 // for the given time. Nothing where the window manager does not offer that
 // or does not answer in time.
 std::optional<QMargins> requestExtents(WId window, std::chrono::milliseconds timeout);
+
+// Asks for the client window's size in the X server's pixels. Qt sends no
+// request for a size it believes the window already has, while a window
+// manager that framed the window meanwhile may have dropped the last one.
+void requestClientSize(WId window, QSize size);
 
 // Whether the window manager manages the shown window: it has framed and
 // placed it (ICCCM's WM_STATE is set).

@@ -16,8 +16,16 @@ namespace {
 // what frame it will draw: it answers at once, unless it is hung.
 constexpr std::chrono::milliseconds kFrameAnswerWait(250);
 
-// How often the frame is fitted again after the window manager placed it.
-constexpr int kMaxX11Fits = 3;
+// How often, and for how long after the window manager took the window
+// on, the frame is fitted again.
+constexpr int kMaxX11Fits = 6;
+constexpr std::chrono::milliseconds kX11FitPeriod(5000);
+// How long the frame stands at its place before it counts as fitted: some
+// window managers put the window back where it was first asked for once
+// their frame is drawn.
+constexpr std::chrono::milliseconds kX11Settle(1000);
+// How long a request may go unanswered before it is made again.
+constexpr std::chrono::milliseconds kX11Retry(300);
 
 int devicePixels(int logical, qreal ratio)
 {
@@ -36,6 +44,8 @@ QRect movedInside(const QRect &bounds, const QRect &area)
 OuterFrameKeeper::OuterFrameKeeper(QWidget *window, const QRect &outerBounds)
     : QObject(window), window_(window), outerBounds_(outerBounds)
 {
+    x11Recheck_.setSingleShot(true);
+    connect(&x11Recheck_, &QTimer::timeout, this, &OuterFrameKeeper::fitX11Frame);
     window_->installEventFilter(this);
 }
 
@@ -109,6 +119,8 @@ void OuterFrameKeeper::fitX11Frame()
     const WId id = window_->winId();
     if (!x11frame::managed(id))
         return; // not framed and placed yet, or no window manager at all
+    if (!managedFor_.isValid())
+        managedFor_.start();
     const std::optional<QMargins> extents = x11frame::extents(id);
     if (!extents) {
         // A window manager that does not name its frame: Qt's measure of it.
@@ -126,17 +138,67 @@ void OuterFrameKeeper::fitX11Frame()
     // Qt asks it to), the frame may stay up to a step off.
     const QRect frame = client->marginsAdded(*extents);
     const int slack = ratio > 1 ? int(std::ceil(ratio)) : 0;
-    if (std::abs(frame.left() - wanted.left()) <= slack
-        && std::abs(frame.top() - wanted.top()) <= slack
-        && std::abs(frame.right() - wanted.right()) <= slack
-        && std::abs(frame.bottom() - wanted.bottom()) <= slack) {
-        fitted_ = true;
+    const auto near = [slack](int a, int b) { return std::abs(a - b) <= slack; };
+    const bool sized = near(frame.width(), wanted.width()) && near(frame.height(), wanted.height());
+    const bool placed = near(frame.left(), wanted.left()) && near(frame.top(), wanted.top());
+
+    if (sized && placed && !extents->isNull()) {
+        // At its place with its frame drawn: fitted once it stays there.
+        if (!atPlaceFor_.isValid())
+            atPlaceFor_.start();
+        if (atPlaceFor_.elapsed() >= kX11Settle.count()) {
+            endX11Fitting();
+            return;
+        }
+        x11Recheck_.start(int(kX11Settle.count() - atPlaceFor_.elapsed()));
         return;
     }
-    if (x11Fits_ >= kMaxX11Fits)
+    const bool stoodAtPlace = atPlaceFor_.isValid();
+    atPlaceFor_.invalidate();
+    if (sized && !placed && stoodAtPlace) {
+        endX11Fitting(); // moved at its fitted size: by the user, or by the window manager's will
         return;
-    ++x11Fits_;
-    resizeForExtents(*extents);
+    }
+    if (managedFor_.elapsed() >= kX11FitPeriod.count()) {
+        endX11Fitting();
+        return;
+    }
+    if (sized && placed) {
+        // Where it belongs, but the frame not drawn yet (or never drawn).
+        x11Recheck_.start(kX11Retry);
+        return;
+    }
+    askX11Fit(frame, *extents);
+}
+
+// Asks for the fit, unless the same request still waits for its answer.
+void OuterFrameKeeper::askX11Fit(const QRect &frame, const QMargins &extents)
+{
+    const bool unanswered = sinceAsked_.isValid() && frame == frameWhenAsked_
+                            && sinceAsked_.elapsed() < kX11Retry.count();
+    if (!unanswered) {
+        if (x11Fits_ >= kMaxX11Fits) {
+            endX11Fitting();
+            return;
+        }
+        ++x11Fits_;
+        frameWhenAsked_ = frame;
+        sinceAsked_.start();
+        resizeForExtents(extents);
+        const qreal ratio = window_->devicePixelRatioF();
+        x11frame::requestClientSize(window_->winId(), QSize(devicePixels(window_->width(), ratio),
+                                                           devicePixels(window_->height(), ratio)));
+    }
+    x11Recheck_.start(kX11Retry);
+}
+
+void OuterFrameKeeper::endX11Fitting()
+{
+    fitted_ = true;
+    x11Recheck_.stop();
+    if (x11Watch_)
+        x11Watch_->deleteLater(); // it may be calling back right now
+    x11Watch_ = nullptr;
 }
 
 void OuterFrameKeeper::fitToFrame()

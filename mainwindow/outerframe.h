@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QTimer>
 
 class QWidget;
 
@@ -23,11 +25,13 @@ QRect movedInside(const QRect &bounds, const QRect &area);
 // On X11 the frame is fitted in the X server's pixels. Where the window
 // manager announces the frame it will draw, the client is sized for it
 // before the window is first shown. After that, whenever the window
-// manager changes the frame's extents or moves the frame (as one does that
-// keeps windows on screen, pushing a window up by its title bar), the frame
-// is fitted again, until it stands at the stored bounds; at most a few
-// times, so that a window manager with a will of its own is not fought.
-// Once it stood there, the window is the user's to move.
+// manager changes the frame's extents or moves or sizes the frame (as one
+// does that keeps windows on screen, pushing a window up by its title bar,
+// or one that first says the frame is empty and draws it a moment later),
+// the frame is fitted again, until it has stood at the stored bounds for a
+// moment; within a few seconds and a few requests, so that a window manager
+// with a will of its own is not fought. A frame moved at its fitted size
+// is the user's (or the window manager's) will, and stays.
 class OuterFrameKeeper : public QObject {
     Q_OBJECT
 
@@ -43,6 +47,8 @@ protected:
 private:
     void fitBeforeMapping();
     void fitX11Frame();
+    void askX11Fit(const QRect &frame, const QMargins &extents);
+    void endX11Fitting();
     void resizeForExtents(const QMargins &extents);
     void fitToFrame();
 
@@ -50,5 +56,12 @@ private:
     QRect outerBounds_;
     bool fitted_ = false;
     x11frame::ChangeWatch *x11Watch_ = nullptr;
+    // Looks again when the window manager has said nothing for a while:
+    // one may drop a request made while it frames the window.
+    QTimer x11Recheck_;
+    QElapsedTimer managedFor_;
+    QElapsedTimer atPlaceFor_;
+    QElapsedTimer sinceAsked_;
+    QRect frameWhenAsked_;
     int x11Fits_ = 0;
 };

@@ -15,7 +15,6 @@
 #include <QRect>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QFile>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -214,12 +213,6 @@ void TestSmallScreen::outerFrameFitsTheScreen()
     // A mutter that ends at once cannot run here: its rows are skipped with
     // the reason. One that runs and does not take the screen fails them.
     QString whyNot;
-    // mutter 44 and later (Debian 13) draws its frames in a client of its
-    // own, mutter-x11-frames; the program does not yet follow such a frame
-    // reliably: a known fault, skipped by name.
-    if (QFile::exists(u"/usr/libexec/mutter-x11-frames"_s))
-        QSKIP("the frame is not yet fitted under a mutter that frames windows in "
-              "mutter-x11-frames (mutter 44 and later)");
     if (windowManagerFirst) {
         const ManagerStart start = startWindowManager(environment, &whyNot);
         if (start == ManagerStart::CannotRun)
