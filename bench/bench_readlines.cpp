@@ -7,6 +7,8 @@
 // the peak resident memory of a long read, and a scale curve from 1 KiB to
 // 256 MiB. Usage:
 //   bench_readlines [SAMPLES]
+//   bench_readlines --devices [SAMPLES]   only the reads that weigh the
+//                                         reader's speed devices
 // The data files go to a scratch folder under the temporary directory
 // (TMPDIR) and are read from the page cache: about 1.4 GiB of disk, and a
 // sparse 8 GiB file.
@@ -89,7 +91,8 @@ std::string shortLines()
 // whole run; removed at the end.
 class DataFolder {
 public:
-    DataFolder()
+    // withFiles false: an empty folder, for a run that writes its own files.
+    explicit DataFolder(bool withFiles = true)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "zorvi-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -97,6 +100,8 @@ public:
         path_ = pattern;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
+        if (!withFiles)
+            return;
         writeFile(kLongFile, oneLineOf(kLongLine));
         writeFile(kSmallFile, kSmallText);
         writeFile(kManyFile, shortLines());
@@ -260,6 +265,18 @@ Pair interleaved(int samples, int repeats, const std::function<void()> &floor,
     return pair;
 }
 
+// Later reads of the data file, one line of size bytes: into the store and
+// memory used before, against the floor reading into memory already touched.
+Pair laterReadsOfOneLine(std::size_t size, int samples, int repeats)
+{
+    lines::TextFile dataFile;
+    arrstr store;
+    LineCount count = 0;
+    std::vector<char> touched(size + 2, 1);
+    return interleaved(samples, repeats, [&] { floorRead(0, touched.data()); },
+                       [&] { readInto(dataFile, store, count); });
+}
+
 std::vector<double> secondsOfSamples(const std::vector<Sample> &samples)
 {
     std::vector<double> seconds;
@@ -353,8 +370,42 @@ std::string sizeName(std::size_t bytes)
 
 } // namespace
 
+// Enough reads of a line of size bytes for a sample of about the same time.
+int repeatsFor(std::size_t size)
+{
+    return int(std::clamp<std::size_t>((64u << 20) / size, 1, 20000));
+}
+
+// The reads by which each of the reader's speed devices is weighed, the
+// ratio to the floor of each: a build without a device runs the same rows.
+int weighDevices(int samples)
+{
+    DataFolder folder(false);
+    struct Row {
+        const char *what;
+        std::string text;
+    };
+    const Row rows[] = {{"64 MiB line", oneLineOf(kLongLine)},
+                        {"1 MiB line", oneLineOf(1u << 20)},
+                        {"64 KiB line", oneLineOf(64u << 10)},
+                        {"64 MiB of CRs, then a line", std::string(kLongLine, '\r') + "x\n"}};
+    std::printf("later reads, medians of %d interleaved samples\n%-28s %12s %12s %8s\n", samples,
+                "", "floor", "ReadLines", "ratio");
+    for (const Row &row : rows) {
+        writeFile("weighed.txt", row.text);
+        useDataFile("weighed.txt");
+        const Pair pair = laterReadsOfOneLine(row.text.size(), samples, repeatsFor(row.text.size()));
+        std::printf("%-28s %9.1f us %9.1f us  %6.3fx  (fastest %5.3fx)\n", row.what,
+                    median(pair.floor) * 1e6, median(pair.reader) * 1e6, pair.ratio(),
+                    fastestRatio(pair.floor, pair.reader));
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--devices") == 0)
+        return weighDevices(argc > 2 ? std::max(3, std::atoi(argv[2])) : 15);
     const int samples = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
     DataFolder folder;
 
@@ -374,15 +425,8 @@ int main(int argc, char **argv)
     row("64 MiB line, first read", secondsOfSamples(firstFloor), secondsOfSamples(firstRead), 1.3);
 
     // A later read of it, into the store and memory used before.
-    {
-        lines::TextFile dataFile;
-        arrstr store;
-        LineCount count = 0;
-        std::vector<char> touched(kLongLine + 2, 1);
-        const Pair again = interleaved(3 * samples, 1, [&] { floorRead(0, touched.data()); },
-                                       [&] { readInto(dataFile, store, count); });
-        row("64 MiB line, a later read", again.floor, again.reader, 1.15);
-    }
+    const Pair again = laterReadsOfOneLine(kLongLine, 3 * samples, 1);
+    row("64 MiB line, a later read", again.floor, again.reader, 1.15);
 
     // Five lines, 97 bytes, the store used before: every click after the first.
     useDataFile(kSmallFile);
@@ -476,13 +520,7 @@ int main(int argc, char **argv)
         const std::string name = "scale-" + std::to_string(size) + ".txt";
         writeFile(name.c_str(), oneLineOf(size));
         useDataFile(name.c_str());
-        lines::TextFile dataFile;
-        arrstr store;
-        LineCount count = 0;
-        std::vector<char> touched(size + 2, 1);
-        const int repeats = int(std::clamp<std::size_t>((64u << 20) / size, 1, 20000));
-        const Pair scale = interleaved(samples, repeats, [&] { floorRead(0, touched.data()); },
-                                       [&] { readInto(dataFile, store, count); });
+        const Pair scale = laterReadsOfOneLine(size, samples, repeatsFor(size));
         std::printf("%-12s %9.1f us %9.1f us  %6.3fx  (fastest %5.3fx)\n", sizeName(size).c_str(),
                     median(scale.floor) * 1e6, median(scale.reader) * 1e6, scale.ratio(),
                     fastestRatio(scale.floor, scale.reader));
