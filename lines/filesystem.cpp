@@ -53,7 +53,7 @@ public:
         return {fd, static_cast<std::uint64_t>(opened.st_size)};
     }
 
-    ssize_t read(int fd, void *buffer, std::size_t size) override
+    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
     {
         return ::read(fd, buffer, size);
     }

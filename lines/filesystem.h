@@ -12,7 +12,9 @@ namespace lines {
 // the real one (as root, mode bits alone cannot make a read fail), and the
 // window wraps it to watch a read's progress or to end it early.
 //
-// A plain interface of three calls, each as its system call answers:
+// A plain interface of three calls, each as its system call answers (a read
+// never raises: it lands straight in a line's memory, where nothing may
+// unwind):
 //   - openForReading: the open file, or fd -1 with errno set;
 //   - read: the bytes read, 0 at the end, or -1 with errno set;
 //   - close: 0, or -1 with errno set; the descriptor is gone either way.
@@ -41,7 +43,7 @@ public:
     // refusing it has no effect on it: a directory with EISDIR (Linux would
     // open it, but it holds no text); a FIFO, socket or device with EACCES.
     virtual OpenFile openForReading(const char *path) = 0;
-    virtual ssize_t read(int fd, void *buffer, std::size_t size) = 0;
+    virtual ssize_t read(int fd, void *buffer, std::size_t size) noexcept = 0;
     virtual int close(int fd) = 0;
 
     // The system's own calls.

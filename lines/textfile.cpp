@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
@@ -251,30 +250,17 @@ bool TextFile::readStraightInto(std::string &target, std::size_t &lineBytes, std
     makeRoom(target, text + std::min(asked, pieceSize_), text + asked, Growth::LongLine, maxLength);
     asked = std::min(asked, target.capacity() - text);
 
+    // The bytes land in the slot's memory as they are, never filled first.
     ssize_t count = 0;
     int error = 0;
-    std::exception_ptr thrown;
-    const auto readInto = [&](char *data) noexcept {
-        try {
-            do {
-                count = fileSystem_.read(fd_, data + text, asked);
-            } while (count < 0 && errno == EINTR);
-            if (count < 0)
-                error = errno;
-        } catch (...) {
-            thrown = std::current_exception();
-        }
+    target.resize_and_overwrite(text + asked, [&](char *data, std::size_t) noexcept {
+        do {
+            count = fileSystem_.read(fd_, data + text, asked);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0)
+            error = errno;
         return count > 0 ? text + static_cast<std::size_t>(count) : text;
-    };
-#if defined(__cpp_lib_string_resize_and_overwrite)
-    // The bytes land in the slot's memory as they are, never filled first.
-    target.resize_and_overwrite(text + asked, [&](char *data, std::size_t) { return readInto(data); });
-#else
-    target.resize(text + asked);
-    target.resize(readInto(target.data()));
-#endif
-    if (thrown)
-        std::rethrow_exception(thrown);
+    });
     if (error != 0) {
         recordErrno(error);
         return false;

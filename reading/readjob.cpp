@@ -26,7 +26,7 @@ public:
     WorkerFileSystem(State &state, lines::FileSystem &system) : state_(state), system_(system) {}
 
     OpenFile openForReading(const char *path) override;
-    ssize_t read(int fd, void *buffer, std::size_t size) override;
+    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override;
     int close(int fd) override { return system_.close(fd); }
 
 private:
@@ -107,7 +107,7 @@ lines::FileSystem::OpenFile ReadJob::WorkerFileSystem::openForReading(const char
     return file;
 }
 
-ssize_t ReadJob::WorkerFileSystem::read(int fd, void *buffer, std::size_t size)
+ssize_t ReadJob::WorkerFileSystem::read(int fd, void *buffer, std::size_t size) noexcept
 {
     if (abandoned()) {
         errno = ECANCELED;

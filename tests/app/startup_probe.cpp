@@ -172,7 +172,7 @@ public:
     std::atomic<bool> readEntered{false};
 
     OpenFile openForReading(const char *) override { return {::dup(pipe_[0]), 0}; }
-    ssize_t read(int fd, void *buffer, std::size_t size) override
+    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
     {
         readEntered = true;
         return ::read(fd, buffer, size);
@@ -194,7 +194,7 @@ public:
         offset_ = 0;
         return {kDescriptor, content_.size()};
     }
-    ssize_t read(int, void *buffer, std::size_t size) override
+    ssize_t read(int, void *buffer, std::size_t size) noexcept override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::size_t count = std::min({size, std::size_t(1), content_.size() - offset_});

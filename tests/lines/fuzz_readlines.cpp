@@ -57,7 +57,7 @@ public:
         offset = 0;
         return {kDescriptor, sizeHint};
     }
-    ssize_t read(int fd, void *buffer, std::size_t size) override
+    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
     {
         if (fd != kDescriptor || !open || size == 0)
             std::abort();

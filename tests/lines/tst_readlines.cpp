@@ -59,7 +59,7 @@ public:
             return {};
         return FileSystem::posix().openForReading(path);
     }
-    ssize_t read(int fd, void *buffer, std::size_t size) override
+    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
     {
         if (readInterrupted())
             return -1;
@@ -97,7 +97,7 @@ public:
         given = 0;
         return {kDescriptor, content.size()};
     }
-    ssize_t read(int, void *buffer, std::size_t size) override
+    ssize_t read(int, void *buffer, std::size_t size) noexcept override
     {
         reads.push_back({given, toldTexts.size()});
         if (given >= failAt) {
@@ -138,7 +138,7 @@ public:
         served = 0;
         return {kDescriptor, sizeHint};
     }
-    ssize_t read(int fd, void *buffer, std::size_t size) override
+    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
     {
         if (fd != kDescriptor) {
             errno = EBADF;
@@ -182,7 +182,7 @@ public:
         reads = 0;
         return {kDescriptor, sizeHint};
     }
-    ssize_t read(int fd, void *buffer, std::size_t size) override
+    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
     {
         ++reads;
         if (fd != kDescriptor) {

@@ -21,7 +21,7 @@ public:
     explicit FailingAfterFileSystem(std::string content) : content_(std::move(content)) {}
 
     OpenFile openForReading(const char *) override { return {kDescriptor, 0}; }
-    ssize_t read(int, void *buffer, std::size_t size) override
+    ssize_t read(int, void *buffer, std::size_t size) noexcept override
     {
         if (given_ == content_.size()) {
             errno = EIO;

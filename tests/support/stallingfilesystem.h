@@ -89,7 +89,7 @@ public:
         return {kDescriptor, content_.size()};
     }
 
-    ssize_t read(int, void *buffer, std::size_t size) override
+    ssize_t read(int, void *buffer, std::size_t size) noexcept override
     {
         std::unique_lock lock(mutex_);
         ++callsInside_;
