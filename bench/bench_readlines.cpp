@@ -389,8 +389,25 @@ int weighDevices(int samples)
                         {"1 MiB line", oneLineOf(1u << 20)},
                         {"64 KiB line", oneLineOf(64u << 10)},
                         {"64 MiB of CRs, then a line", std::string(kLongLine, '\r') + "x\n"}};
-    std::printf("later reads, medians of %d interleaved samples\n%-28s %12s %12s %8s\n", samples,
-                "", "floor", "ReadLines", "ratio");
+    std::printf("medians of %d interleaved samples\n%-28s %12s %12s %8s\n", samples, "", "floor",
+                "ReadLines", "ratio");
+    // The first read of the 64 MiB line, in a fresh process, and its peak
+    // memory over the process at rest.
+    writeFile(kLongFile, rows[0].text);
+    useDataFile(kLongFile);
+    std::vector<Sample> firstFloor, firstRead;
+    for (int i = 0; i < samples; ++i) {
+        firstFloor.push_back(inFreshProcess([] { floorRead(0); }));
+        firstRead.push_back(inFreshProcess(readOnce));
+    }
+    const std::vector<double> floorSeconds = secondsOfSamples(firstFloor);
+    const std::vector<double> readSeconds = secondsOfSamples(firstRead);
+    const auto growth = [](const Sample &s) { return s.peakKiB - s.restKiB; };
+    std::printf("%-28s %9.1f us %9.1f us  %6.3fx  (fastest %5.3fx)  peak +%.2f MiB over the line\n",
+                "64 MiB line, first read", median(floorSeconds) * 1e6, median(readSeconds) * 1e6,
+                median(readSeconds) / median(floorSeconds), fastestRatio(floorSeconds, readSeconds),
+                median(firstRead, growth) / 1024.0 - 64.0);
+    std::printf("later reads\n");
     for (const Row &row : rows) {
         writeFile("weighed.txt", row.text);
         useDataFile("weighed.txt");
