@@ -199,6 +199,7 @@ private:
     QByteArray waitForClipboardChange(const QByteArray &before);
     bool closeWindow(const QString &window);
     bool closeAsTheUserDoes(const QString &window);
+    QString startReadByKeyboard(ChildProcess &probe);
     bool waitForWindowManager();
     QRect frameGeometry(const QString &window);
     Pixels windowPixels(const QString &window);
@@ -588,15 +589,11 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
 void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
 {
     ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment_, folder_->path());
-    QVERIFY2(probe.started(), "the probe did not start");
-    QVERIFY2(probe.waitForOutputLine("ready="), qPrintable(probe.howItEnded()));
-    const QString window = waitForWindow(u"Form1"_s);
+    const QString window = startReadByKeyboard(probe);
     QVERIFY(!window.isEmpty());
-
-    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s, u"mousemove"_s, u"--window"_s, window,
-                                u"69"_s, u"84"_s, u"click"_s, u"1"_s, u"mousemove"_s,
-                                u"--window"_s, window, u"380"_s, u"300"_s})
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
+                                u"click"_s, u"1"_s, u"mousemove"_s, u"--window"_s, window,
+                                u"380"_s, u"300"_s})
                 .exitCode
             == 0);
     const int answerMs = pingAnswerMs(window);
@@ -628,14 +625,10 @@ void TestEndToEnd::typingDuringAReadThatEndsInAnErrorBox()
 {
     ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read-six-lines"_s}, environment_,
                        folder_->path());
-    QVERIFY2(probe.started(), "the probe did not start");
-    QVERIFY2(probe.waitForOutputLine("ready="), qPrintable(probe.howItEnded()));
-    const QString window = waitForWindow(u"Form1"_s);
+    const QString window = startReadByKeyboard(probe);
     QVERIFY(!window.isEmpty());
-
-    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s, u"mousemove"_s, u"--window"_s, window,
-                                u"380"_s, u"300"_s, u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s,
+                                u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     QVERIFY(tool(u"xdotool"_s, {u"type"_s, u"abc"_s}).exitCode == 0);
@@ -951,6 +944,23 @@ bool TestEndToEnd::waitForWindowManager()
         QThread::msleep(50);
     }
     return false;
+}
+
+// Once the probe is ready, starts its read as a user at the keyboard does:
+// Return on the window's focused button, "Read". The probe's window, or
+// nothing (with the reason in the log) where it did not come.
+QString TestEndToEnd::startReadByKeyboard(ChildProcess &probe)
+{
+    if (!probe.started() || !probe.waitForOutputLine("ready=")) {
+        qWarning("the probe did not get ready: %s", qPrintable(probe.howItEnded()));
+        return {};
+    }
+    const QString window = waitForWindow(u"Form1"_s);
+    if (window.isEmpty()
+        || tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode != 0
+        || tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode != 0)
+        return {};
+    return window;
 }
 
 // Closes the window the way its user would: with the window manager's
