@@ -6,6 +6,7 @@
 #include "desktop/displayplatform.h"
 #include "desktop/modalkeyboard.h"
 #include "mainwindow/form1.h"
+#include "errors/failure.h"
 #include "errors/startupfailure.h"
 #include "reading/reading.h"
 #include "desktop/terminationsignals.h"
@@ -18,7 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -87,14 +87,11 @@ int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWin
     desktopidentity::apply();
 
     std::unique_ptr<QWidget> mainWindow;
-    std::exception_ptr failure;
-    try {
-        mainWindow = createMainWindowStep(createMainWindow);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<Failure> failure =
+        failureOf([&] { mainWindow = createMainWindowStep(createMainWindow); });
     if (failure || !mainWindow) {
-        startupfailure::show(failure, creationStepPosition());
+        startupfailure::show(failure.value_or(Failure{"unknown", kUnknownExceptionMessage}),
+                             creationStepPosition());
         return 1;
     }
 
