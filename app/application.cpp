@@ -10,17 +10,9 @@
 
 #include <algorithm>
 
-ZorviApplication::ZorviApplication(int &argc, char **argv)
-    : QApplication(withFontResolutionTaken(argc), argv)
+ZorviApplication::ZorviApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     followFontResolution();
-}
-
-int &ZorviApplication::withFontResolutionTaken(int &argc)
-{
-    // Qt reads it when the application object is made, so it goes first.
-    fontresolution::takeFromEnvironment();
-    return argc;
 }
 
 void ZorviApplication::followFontResolution()

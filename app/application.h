@@ -5,9 +5,9 @@
 
 // The application object. Qt's own high-DPI scaling stays on: the desktop's
 // scale makes the whole program larger, as it makes every other Qt program.
-// A font resolution asked for with QT_FONT_DPI is taken over before Qt
-// starts (Qt would scale everything by it) and makes the default font of
-// every window larger or smaller instead.
+// A font resolution asked for with QT_FONT_DPI, taken over before Qt starts
+// (fontresolution::takeFromEnvironment(), a step of the start-up), makes the
+// default font of every window larger or smaller instead.
 class ZorviApplication : public QApplication {
     Q_OBJECT
 
@@ -23,6 +23,5 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    static int &withFontResolutionTaken(int &argc);
     static void followFontResolution();
 };
