@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/application.h"
 
-#include "errors/errordisplay.h"
+#include "errors/guarded.h"
 #include "desktop/fontresolution.h"
 
 #include <QFont>
@@ -9,19 +9,10 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <exception>
 
-ZorviApplication::ZorviApplication(int &argc, char **argv)
-    : QApplication(withFontResolutionTaken(argc), argv)
+ZorviApplication::ZorviApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     followFontResolution();
-}
-
-int &ZorviApplication::withFontResolutionTaken(int &argc)
-{
-    // Qt reads it when the application object is made, so it goes first.
-    fontresolution::takeFromEnvironment();
-    return argc;
 }
 
 void ZorviApplication::followFontResolution()
@@ -39,15 +30,10 @@ void ZorviApplication::followFontResolution()
 
 bool ZorviApplication::notify(QObject *receiver, QEvent *event)
 {
-    std::exception_ptr failure;
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // Over the window of the object whose handler failed, if it has one.
     QWidget *owner =
         receiver && receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
-    errordisplay::show(failure, owner);
-    return false;
+    bool handled = false;
+    guarded(owner, [&] { handled = QApplication::notify(receiver, event); })();
+    return handled;
 }

@@ -4,8 +4,10 @@
 #include "app/application.h"
 #include "desktop/desktopidentity.h"
 #include "desktop/displayplatform.h"
+#include "desktop/fontresolution.h"
 #include "desktop/modalkeyboard.h"
 #include "mainwindow/form1.h"
+#include "errors/failure.h"
 #include "errors/startupfailure.h"
 #include "reading/reading.h"
 #include "desktop/terminationsignals.h"
@@ -18,7 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,68 @@ bool chooseDisplayPlatform(const displayplatform::Surroundings &surroundings)
     return true;
 }
 
+// The command line Qt is given: the program's name alone, as the program
+// reads no command line. Qt keeps both for the application object's life.
+struct ProgramNameOnly {
+    ProgramNameOnly(int argc, char **argv) : name(argc > 0 && argv[0] ? argv[0] : "zorvi") {}
+    ProgramNameOnly(const ProgramNameOnly &) = delete;
+    ProgramNameOnly &operator=(const ProgramNameOnly &) = delete;
+
+    std::string name;
+    int argc = 1;
+    char *argv[2] = {name.data(), nullptr};
+};
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(u"wayland");
+}
+
+// What the desktop needs beyond Qt's own behaviour.
+void installDesktopFixes(QApplication &application)
+{
+    if (onWayland()) {
+        application.installEventFilter(new WaylandTitleBarFit(&application));
+        new ModalKeyboardReturn(&application);
+    }
+}
+
+// The application's name on the desktop (and in X11's WM_CLASS) and the
+// error box's caption; the display name stays unset, as Qt would add it to
+// every caption.
+void nameTheApplication()
+{
+    QCoreApplication::setApplicationName(
+        applicationname::fromExecutablePath(QCoreApplication::applicationFilePath()));
+    desktopidentity::apply();
+}
+
+// The main window; none, after the start-up failure box, when it could not
+// be made.
+std::unique_ptr<QWidget> makeMainWindowOrReportWhyNot(const MainWindowFactory &createMainWindow)
+{
+    std::unique_ptr<QWidget> mainWindow;
+    const std::optional<Failure> failure =
+        failureOf([&] { mainWindow = createMainWindowStep(createMainWindow); });
+    if (failure || !mainWindow) {
+        startupfailure::show(failure.value_or(Failure{"unknown", kUnknownExceptionMessage}),
+                             creationStepPosition());
+        return nullptr;
+    }
+    return mainWindow;
+}
+
+// Shown and made the active window, also where no window manager would give
+// it the keyboard: the first focus then goes to its first control. A Wayland
+// compositor gives the keyboard to a new window itself and refuses a
+// client's request for it.
+void showMainWindow(QWidget &mainWindow)
+{
+    mainWindow.show();
+    if (!onWayland())
+        mainWindow.activateWindow();
+}
+
 int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWindow)
 {
     // Holds the X connection it opened until Qt has connected.
@@ -65,50 +128,23 @@ int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWin
     if (!chooseDisplayPlatform(*surroundings))
         return 1;
     terminationsignals::install();
+    // Qt reads the font resolution as the application object is made.
+    fontresolution::takeFromEnvironment();
 
-    // The program reads no command line: Qt sees the program's name alone.
-    std::string programName = argc > 0 && argv[0] ? argv[0] : "zorvi";
-    int qtArgc = 1;
-    char *qtArgv[] = {programName.data(), nullptr};
-    ZorviApplication application(qtArgc, qtArgv);
+    ProgramNameOnly qtCommandLine(argc, argv);
+    ZorviApplication application(qtCommandLine.argc, qtCommandLine.argv);
     surroundings.reset();
     const TerminationListener termination;
-    const bool onWayland = QGuiApplication::platformName().startsWith(u"wayland");
-    if (onWayland) {
-        application.installEventFilter(new WaylandTitleBarFit(&application));
-        new ModalKeyboardReturn(&application);
-    }
+    installDesktopFixes(application);
+    nameTheApplication();
 
-    // The application's name on the desktop (and in X11's WM_CLASS) and the
-    // error box's caption; the display name stays unset, as Qt would add it to
-    // every caption.
-    QCoreApplication::setApplicationName(
-        applicationname::fromExecutablePath(QCoreApplication::applicationFilePath()));
-    desktopidentity::apply();
-
-    std::unique_ptr<QWidget> mainWindow;
-    std::exception_ptr failure;
-    try {
-        mainWindow = createMainWindowStep(createMainWindow);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure || !mainWindow) {
-        startupfailure::show(failure, creationStepPosition());
+    const std::unique_ptr<QWidget> mainWindow = makeMainWindowOrReportWhyNot(createMainWindow);
+    if (!mainWindow)
         return 1;
-    }
-
     // A signal taken while a box of the creation step was open.
     if (termination.endRequested())
         return 0;
-
-    // Shown and made the active window, also where no window manager would
-    // give it the keyboard: the first focus then goes to its first control.
-    // A Wayland compositor gives the keyboard to a new window itself and
-    // refuses a client's request for it.
-    mainWindow->show();
-    if (!onWayland)
-        mainWindow->activateWindow();
+    showMainWindow(*mainWindow);
     return application.exec();
 }
 

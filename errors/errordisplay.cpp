@@ -2,7 +2,6 @@
 #include "errors/errordisplay.h"
 
 #include "errors/copyablemessagebox.h"
-#include "errors/exceptiondescription.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -61,10 +60,10 @@ void showBox(const QString &text, QWidget *owner)
 
 } // namespace
 
-void show(const std::exception_ptr &failure, QWidget *owner) noexcept
+void show(const Failure &failure, QWidget *owner) noexcept
 {
     try {
-        showBox(boxText(describeException(failure).message), owner);
+        showBox(boxText(failure.message), owner);
     } catch (...) {
         // Showing the box failed as well (out of memory, most likely): the
         // terminal is the last place left to tell.

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "errors/failure.h"
+
 #include <QString>
 
-#include <exception>
 #include <string>
 
 class QWidget;
@@ -18,7 +19,7 @@ namespace errordisplay {
 // keyboard then goes back to the control that had it. owner: the window
 // whose handler failed; with none, the active window owns the box. Never
 // throws: it is called where Qt called our code.
-void show(const std::exception_ptr &failure, QWidget *owner = nullptr) noexcept;
+void show(const Failure &failure, QWidget *owner = nullptr) noexcept;
 
 // The box's text for a message: its bytes as Latin-1, with a "." added
 // when the last byte sorts after "." (above 0x2E).

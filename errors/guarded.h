@@ -2,8 +2,9 @@
 #pragma once
 
 #include "errors/errordisplay.h"
+#include "errors/failure.h"
 
-#include <exception>
+#include <optional>
 #include <utility>
 
 class QWidget;
@@ -16,15 +17,9 @@ template <class Handler>
 auto guarded(QWidget *owner, Handler handler)
 {
     return [owner, handler = std::move(handler)]() noexcept {
-        std::exception_ptr failure;
-        try {
-            handler();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Shown outside the catch block, as the box runs an event loop of its
-        // own.
-        if (failure)
-            errordisplay::show(failure, owner);
+        // Shown once the handler's frames are gone, as the box runs an event
+        // loop of its own.
+        if (const std::optional<Failure> failure = failureOf(handler))
+            errordisplay::show(*failure, owner);
     };
 }

@@ -2,7 +2,6 @@
 #include "errors/startupfailure.h"
 
 #include "errors/copyablemessagebox.h"
-#include "errors/exceptiondescription.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,14 +23,12 @@ QString boxText(const std::string &className, const QString &moduleName,
              QString::fromLatin1(message.data(), qsizetype(message.size())), period);
 }
 
-void show(const std::exception_ptr &failure, std::uint32_t position) noexcept
+void show(const Failure &failure, std::uint32_t position) noexcept
 {
     try {
-        const ExceptionDescription description = describeException(failure);
         const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        CopyableMessageBox::showStop(
-            QString::fromLatin1(kCaption),
-            boxText(description.className, module, position, description.message));
+        CopyableMessageBox::showStop(QString::fromLatin1(kCaption),
+                                     boxText(failure.kind, module, position, failure.message));
     } catch (...) {
         std::fputs("zorvi: start-up failed\n", stderr);
     }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "errors/failure.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <exception>
 #include <string>
 
 // The start-up failure box: shown when the main window could not be made,
@@ -22,6 +23,6 @@ QString boxText(const std::string &className, const QString &moduleName,
 
 // Shows the box for the failure and returns once the user has dismissed it.
 // position: where in the executable the failing start-up step lies.
-void show(const std::exception_ptr &failure, std::uint32_t position) noexcept;
+void show(const Failure &failure, std::uint32_t position) noexcept;
 
 } // namespace startupfailure

@@ -3,6 +3,7 @@
 
 #include "mainwindow/form1layout.h"
 #include "mainwindow/focusringbutton.h"
+#include "errors/errordisplay.h"
 #include "errors/guarded.h"
 #include "mainwindow/outerframe.h"
 #include "desktop/fontresolution.h"
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <optional>
 
 TForm1 *Form1 = nullptr;
 
@@ -185,10 +187,12 @@ void TForm1::btnDisplayClick(QObject * /*Sender*/)
 
 // The reader runs on a thread of its own, so that a slow or hung file system
 // never freezes the window; the window's commands wait for it, so that to
-// the user the click runs to its end like any handler.
+// the user the click runs to its end like any handler. Its failure comes
+// back described, and is shown here.
 void TForm1::ReadLines(arrstr &lines)
 {
-    dataReading.readLines(lines, lineCount);
+    if (const std::optional<Failure> failure = dataReading.readLines(lines, lineCount))
+        errordisplay::show(*failure, this);
 }
 
 void TForm1::ShowLines(arrstr &lines)

@@ -2,34 +2,33 @@
 #include "reading/commandqueue.h"
 
 #include "errors/errordisplay.h"
+#include "errors/failure.h"
 
-#include <exception>
+#include <optional>
 #include <utility>
 
 void CommandQueue::run(Command command) noexcept
 {
-    std::exception_ptr failure;
-    bool ranHere = false;
-    try {
-        if (running_) {
+    const bool runsHere = !running_;
+    running_ = true;
+    const std::optional<Failure> failure = failureOf([this, runsHere, &command] {
+        if (!runsHere) {
             waiting_.push_back(std::move(command));
             return;
         }
-        running_ = ranHere = true;
         command();
         while (!waiting_.empty()) {
             const Command next = std::move(waiting_.front());
             waiting_.pop_front();
             next();
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (ranHere)
+    });
+    if (runsHere)
         running_ = false;
-    // Shown outside the catch block, as the box runs an event loop of its own.
+    // Shown once the queue is free: the box runs an event loop of its own, in
+    // which the user may give commands.
     if (failure)
-        errordisplay::show(failure);
+        errordisplay::show(*failure);
 }
 
 void CommandQueue::dropWaiting() noexcept

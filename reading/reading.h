@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "errors/failure.h"
 #include "lines/filesystem.h"
 #include "lines/linestore.h"
 #include "reading/commandqueue.h"
 
-#include <stdexcept>
+#include <optional>
 
 class QWidget;
 
@@ -21,10 +22,7 @@ inline constexpr int kMostReadsAtOnce = 4;
 
 // A Read refused because the file system has not answered the cancelled
 // reads before it.
-class ReadsPileUp : public std::runtime_error {
-public:
-    ReadsPileUp();
-};
+Failure readsPileUp();
 
 class Reading {
 public:
@@ -40,11 +38,12 @@ public:
     void command(CommandQueue::Command command) noexcept { commands_.run(std::move(command)); }
 
     // Refills the store from the data file and returns when the read has
-    // ended, the user has cancelled it, or the program is ending. Raises
-    // the read's failure. Cancelled, the store keeps the lines read whole
-    // before it, and nothing is raised. Raises ReadsPileUp, without
-    // touching the store, while kMostReadsAtOnce cancelled reads still wait.
-    void readLines(arrstr &lines, LineCount &lineCount);
+    // ended, the user has cancelled it, or the program is ending. Returns
+    // the read's failure, if any. Cancelled, the store keeps the lines read
+    // whole before it, and no failure is returned. Returns readsPileUp(),
+    // without touching the store, while kMostReadsAtOnce cancelled reads
+    // still wait.
+    std::optional<Failure> readLines(arrstr &lines, LineCount &lineCount);
 
 private:
     QWidget *window_;

@@ -73,7 +73,7 @@ struct ReadJob::State {
     LineCount handedCount = 0;
     bool abandoned = false;
     bool ended = false;
-    std::exception_ptr failure;
+    std::optional<Failure> failure;
 
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<std::uint64_t> size{0};
@@ -162,13 +162,12 @@ ReadJob::~ReadJob()
 
 void ReadJob::work(std::shared_ptr<State> state)
 {
-    std::exception_ptr failure;
-    try {
+    // The reader's exception ends here, on the worker: the window is handed
+    // the failure as a value.
+    std::optional<Failure> failure = failureOf([&state] {
         lines::ReadLines(state->file, state->lines, state->lineCount, kMaxLineLength,
                          &state->handOver);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
     {
         const std::lock_guard lock(state->mutex);
         state->failure = std::move(failure);
@@ -198,14 +197,14 @@ ReadJob::Progress ReadJob::progress() const
             state_->size.load(std::memory_order_relaxed)};
 }
 
-std::exception_ptr ReadJob::takeResult(arrstr &lines, LineCount &lineCount)
+std::optional<Failure> ReadJob::takeResult(arrstr &lines, LineCount &lineCount)
 {
     const std::lock_guard lock(state_->mutex);
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
         lines[slot] = std::move(slot <= state_->handedCount ? state_->handedOver[slot]
                                                             : state_->lines[slot]);
     lineCount = state_->lineCount;
-    return std::exchange(state_->failure, nullptr);
+    return std::exchange(state_->failure, std::nullopt);
 }
 
 void ReadJob::abandon(arrstr &lines, LineCount &lineCount)
@@ -217,7 +216,7 @@ void ReadJob::abandon(arrstr &lines, LineCount &lineCount)
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
         lines[slot] = slot <= state_->handedCount ? std::move(state_->handedOver[slot]) : std::string();
     lineCount = state_->handedCount;
-    state_->failure = nullptr;
+    state_->failure.reset();
 }
 
 int ReadJob::workersRunning()

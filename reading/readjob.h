@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "errors/failure.h"
 #include "lines/linestore.h"
 #include "lines/textfile.h"
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <memory>
+#include <optional>
 
 // One read of the data file on a thread of its own, so that a slow or hung
 // file system never holds the GUI thread.
@@ -43,8 +44,8 @@ public:
     Progress progress() const;
 
     // After the read has ended: puts the store back as the reader left it,
-    // and returns its failure, if any.
-    std::exception_ptr takeResult(arrstr &lines, LineCount &lineCount);
+    // and returns its failure, if any, as the worker described it.
+    std::optional<Failure> takeResult(arrstr &lines, LineCount &lineCount);
     // Gives the read up at once, whether or not its system call returns:
     // the lines the reader finished so far go back into lines, slots 1 to
     // lineCount; the slots above are left empty (their text was never

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The application shell's text rules: the application's name, the error box's
-// period rule and the start-up failure box's text.
+// The application shell's text rules: the application's name, what a caught
+// exception is told as, the error box's period rule and the start-up failure
+// box's text.
 #include "errors/errordisplay.h"
+#include "errors/failure.h"
 #include "errors/startupfailure.h"
 #include "app/applicationname.h"
+#include "lines/exceptions.h"
 
 #include <QTest>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +22,8 @@ class TestAppRules : public QObject {
 private slots:
     void titleFromExecutablePath_data();
     void titleFromExecutablePath();
+    void failureTellsWhatEndedTheWork_data();
+    void failureTellsWhatEndedTheWork();
     void errorBoxText_data();
     void errorBoxText();
     void startupFailureText_data();
@@ -43,6 +52,45 @@ void TestAppRules::titleFromExecutablePath()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(applicationname::fromExecutablePath(path), title);
+}
+
+using Work = std::function<void()>;
+Q_DECLARE_METATYPE(Work)
+
+void TestAppRules::failureTellsWhatEndedTheWork_data()
+{
+    QTest::addColumn<Work>("work");
+    QTest::addColumn<QString>("kind"); // empty: no failure
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("nothing thrown") << Work([] {}) << QString() << QString();
+    QTest::newRow("the program's own, by its own name")
+        << Work([] { throw EInOutError::fromCode(InOutCode::FileNotFound); })
+        << u"EInOutError"_s << u"File not found"_s;
+    QTest::newRow("a standard exception, with its what()")
+        << Work([] { throw std::out_of_range("index 7"); }) << u"std::out_of_range"_s
+        << u"index 7"_s;
+    QTest::newRow("out of memory")
+        << Work([] { throw std::bad_alloc(); }) << u"std::bad_alloc"_s << u"Out of memory"_s;
+    QTest::newRow("an array too long for memory")
+        << Work([] { throw std::bad_array_new_length(); }) << u"std::bad_array_new_length"_s
+        << u"Out of memory"_s;
+    QTest::newRow("no exception class") << Work([] { throw 42; }) << u"int"_s
+                                        << u"Unknown exception"_s;
+}
+
+void TestAppRules::failureTellsWhatEndedTheWork()
+{
+    QFETCH(Work, work);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    const std::optional<Failure> failure = failureOf(work);
+    QCOMPARE(failure.has_value(), !kind.isEmpty());
+    if (failure) {
+        QCOMPARE(QString::fromStdString(failure->kind), kind);
+        QCOMPARE(QString::fromStdString(failure->message), message);
+    }
 }
 
 void TestAppRules::errorBoxText_data()

@@ -47,6 +47,9 @@ private:
     std::exception_ptr failure_;
 };
 
+// Where the failure comes from: an event handler that Qt calls directly,
+// under no guarded() (the application object's net catches it), or a click
+// handler in a guarded().
 enum class Source { EventHandler, ClickHandler };
 
 class ButtonPicturesStyle : public QProxyStyle {

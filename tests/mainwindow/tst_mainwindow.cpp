@@ -2,6 +2,7 @@
 // The main window at 96 dots per inch: its layout, keys, scrolling and the
 // errors of its handlers as the user meets them.
 #include "errors/errordisplay.h"
+#include "errors/guarded.h"
 #include "mainwindow/form1.h"
 #include "errors/startupfailure.h"
 #include "lines/exceptions.h"
@@ -445,7 +446,7 @@ void TestMainWindow::anyExceptionIsShown()
     showActive();
 
     BoxWatch closer;
-    errordisplay::show(failure);
+    guarded(nullptr, [&failure] { std::rethrow_exception(failure); })();
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(closer.seen().front().text, text);
     QCOMPARE(closer.seen().front().caption, kTitle);
@@ -481,7 +482,7 @@ void TestMainWindow::ctrlCCopiesTheBox()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         copied = QGuiApplication::clipboard()->text();
     });
-    const auto failure = std::make_exception_ptr(Exception("Access denied"));
+    const Failure failure{"Exception", "Access denied"};
     if (startupFailure)
         startupfailure::show(failure, 0xC0FFEE);
     else

@@ -12,7 +12,6 @@
 // describe the offscreen screen; 96 and 2560x2048 unless set.
 #include "errors/errordisplay.h"
 #include "mainwindow/form1.h"
-#include "lines/exceptions.h"
 #include "tests/support/boxwatch.h"
 #include "designedbounds.h"
 #include "tests/support/guitestmain.h"
@@ -184,7 +183,7 @@ void TestScaledDesktop::errorBoxIconKeepsItsSizeAgainstTheText()
     // 32 logical pixels at 96 dpi, larger with grown text, in logical pixels
     // at any scale. The OK button carries its label alone.
     BoxWatch watch;
-    errordisplay::show(std::make_exception_ptr(Exception("File not found")), form_.get());
+    errordisplay::show(Failure{"Exception", "File not found"}, form_.get());
 
     QCOMPARE(watch.seen().size(), 1);
     const SeenBox &shown = watch.seen().front();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The read job alone, without a window: what Cancel leaves in the store,
-// whenever it comes.
+// whenever it comes, and the failure an ended read hands back.
+#include "lines/readlines.h"
 #include "reading/readjob.h"
 #include "tests/support/stallingfilesystem.h"
 
@@ -10,21 +11,28 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
 
 namespace {
 
-// Gives its bytes, then fails every read with EIO.
+// Gives its bytes, then fails every read with endError (EIO unless given);
+// with an endError of 0 the file ends there.
 class FailingAfterFileSystem final : public lines::FileSystem {
 public:
-    explicit FailingAfterFileSystem(std::string content) : content_(std::move(content)) {}
+    explicit FailingAfterFileSystem(std::string content, int endError = EIO)
+        : content_(std::move(content)), endError_(endError)
+    {}
 
     OpenFile openForReading(const char *) override { return {kDescriptor, 0}; }
     ssize_t read(int, void *buffer, std::size_t size) noexcept override
     {
+        if (given_ == content_.size() && endError_ == 0)
+            return 0;
         if (given_ == content_.size()) {
-            errno = EIO;
+            errno = endError_;
             return -1;
         }
         const std::size_t count = std::min(size, content_.size() - given_);
@@ -37,6 +45,7 @@ public:
 private:
     static constexpr int kDescriptor = 1000;
     std::string content_;
+    const int endError_;
     std::size_t given_ = 0;
 };
 
@@ -67,6 +76,8 @@ private slots:
     void cancelKeepsTheLinesFinishedBeforeIt_data();
     void cancelKeepsTheLinesFinishedBeforeIt();
     void cancelAfterAFailedEndKeepsWholeLinesOnly();
+    void endedReadHandsItsFailureBack_data();
+    void endedReadHandsItsFailureBack();
 };
 
 void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt_data()
@@ -129,6 +140,47 @@ void TestReadJob::cancelAfterAFailedEndKeepsWholeLinesOnly()
     job.abandon(store, count);
     QCOMPARE(count, 1);
     QCOMPARE(slotsOf(store), (Lines{"one", "", "", "", ""}));
+}
+
+void TestReadJob::endedReadHandsItsFailureBack_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("endError");
+    QTest::addColumn<QString>("kind"); // empty: the read succeeds
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("whole file") << QByteArray("one\ntwo\n") << 0 << QString() << QString();
+    QTest::newRow("read fails") << QByteArray("one\ntw") << EIO << u"EInOutError"_s
+                                << u"I/O error 5"_s;
+    QTest::newRow("read refused") << QByteArray() << EACCES << u"EInOutError"_s
+                                  << u"File access denied"_s;
+    QTest::newRow("a sixth line") << QByteArray("1\n2\n3\n4\n5\n6\n") << 0
+                                  << u"ETooManyLines"_s << QString::fromLatin1(lines::kTooManyLinesMessage);
+}
+
+// The reader's exception is caught on the worker and comes back as a value
+// that names it, for the window to show.
+void TestReadJob::endedReadHandsItsFailureBack()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, endError);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    FailingAfterFileSystem fileSystem(content.toStdString(), endError);
+    arrstr store = fiveOldLines();
+    ReadJob job(store, fileSystem);
+    QTRY_VERIFY(job.ended());
+    LineCount count = -1;
+    const std::optional<Failure> failure = job.takeResult(store, count);
+
+    QCOMPARE(failure.has_value(), !kind.isEmpty());
+    if (failure) {
+        QCOMPARE(QString::fromStdString(failure->kind), kind);
+        QCOMPARE(QString::fromStdString(failure->message), message);
+    }
+    // Taken once: the failure is not handed back again.
+    QVERIFY(!job.takeResult(store, count));
 }
 
 QTEST_GUILESS_MAIN(TestReadJob)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "desktop/fontresolution.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -32,7 +33,8 @@ inline void dropSizeHintWarnings()
         sizehintwarnings::next = previous;
 }
 
-// Runs a GUI test class in the program's own application object on the
+// Runs a GUI test class in the program's own application object, made as
+// the start-up makes it (the font resolution taken over first), on the
 // offscreen platform, with one screen of the given resolution and size in
 // device pixels (1280 by 1024 unless given) and windows without frames, so
 // that a window's outer bounds are its client area.
@@ -51,6 +53,7 @@ inline int runGuiTest(QObject &test, int argc, char **argv, int dotsPerInch,
     config.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
 
+    fontresolution::takeFromEnvironment();
     ZorviApplication application(argc, argv);
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <type_traits>
+
+// A failure as the boxes tell it: the kind of exception that ended the work
+// (its class name, for the start-up failure box) and its 8-bit message. An
+// exception becomes one where it is caught, in failureOf(); from there on
+// the failure travels as a value, across threads too, and is never thrown
+// again.
+struct Failure {
+    std::string kind;
+    std::string message;
+};
+
+// The text shown for an exception that carries no message of its own.
+inline constexpr const char *kUnknownExceptionMessage = "Unknown exception";
+
+// The text shown when memory ran out.
+inline constexpr const char *kOutOfMemoryMessage = "Out of memory";
+
+namespace failuredetail {
+std::optional<Failure> runCaught(void (*call)(const void *), const void *work) noexcept;
+}
+
+// Runs work and returns the failure that ended it, or nothing: the one place
+// where the program catches and describes exceptions. The program's own
+// exceptions name themselves; any other exception is described by its type
+// and, where it has one, its what() text; memory running out
+// (std::bad_alloc) reads "Out of memory".
+template <class Work>
+std::optional<Failure> failureOf(Work &&work) noexcept
+{
+    using Callable = std::remove_reference_t<Work>;
+    return failuredetail::runCaught(
+        [](const void *callable) {
+            (*static_cast<Callable *>(const_cast<void *>(callable)))();
+        },
+        &work);
+}
