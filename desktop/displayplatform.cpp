@@ -22,12 +22,9 @@ std::string quoted(const std::string &text)
     return '"' + text + '"';
 }
 
-// A failure's sentence, made only on the way out, so made small (cold). That
-// also keeps its words whole in the program file: code made for speed stores
-// a literal in 8-byte pieces, which Debian's spelling check reads as words
-// ("installe").
-[[gnu::cold]] std::string failureSentence(std::string_view before, std::string_view name = {},
-                                          std::string_view after = {})
+// A failure's sentence: the text before a name, the name and the text after.
+std::string failureSentence(std::string_view before, std::string_view name = {},
+                            std::string_view after = {})
 {
     std::string sentence(before);
     sentence.append(name).append(after);
