@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
-#include <optional>
+#include "desktop/displayfacts.h"
+
 #include <string>
-#include <vector>
+#include <utility>
+#include <variant>
 
 // Which of Qt's window-system platforms the program runs on, decided before
 // the application object is made.
@@ -34,54 +35,29 @@ struct Decision {
     std::string failure;  // not empty: no display can be opened; the line to print
 };
 
-struct PixelSize {
-    int width = 0;
-    int height = 0;
-};
+// The choice, or the probe whose answer it needs next.
+using Step = std::variant<Decision, Probe>;
 
-// A Wayland output: its scale, and its current mode in the device's pixels
-// (0x0 where it announces none).
-struct WaylandOutput {
-    int scale = 1;
-    PixelSize mode;
-};
+// The choice made from the facts alone; where it needs a probe's answer
+// that the facts do not hold yet, that probe, the first it needs.
+Step decideOrProbe(const DisplayFacts &facts);
 
-// What the decision looks at; the program's own uses the process's
-// environment and real connections, a test its own answers.
-struct Surroundings {
-    // The value of an environment variable, if set.
-    std::function<std::optional<std::string>(const char *name)> environment;
-    // Whether a connection to the X display of this name (as in DISPLAY)
-    // opens.
-    std::function<bool(const std::string &display)> x11Opens;
-    // Whether the Wayland compositor's socket of this name (as in
-    // WAYLAND_DISPLAY) accepts a connection.
-    std::function<bool(const std::string &display)> waylandOpens;
-    // Whether Qt's plugin for a platform ("xcb", "wayland", "wayland-egl")
-    // is installed where Qt looks for it.
-    std::function<bool(const std::string &platform)> pluginInstalled;
-    // The X server's resolution (Xft.dpi) on the display that x11Opens
-    // opened last; nothing when it sets none.
-    std::function<std::optional<double>(const std::string &display)> x11DotsPerInch;
-    // The size of that X server's screen in its pixels; nothing when it
-    // cannot be learnt.
-    std::function<std::optional<PixelSize>(const std::string &display)> x11ScreenSize;
-    // The outputs of the Wayland compositor of this name; empty when they
-    // cannot be learnt.
-    std::function<std::vector<WaylandOutput>(const std::string &display)> waylandOutputs;
-};
+// Makes the choice, asking answer(probe, facts) to put each probe's answer
+// into the facts, one at a time in the order the choice needs them: the
+// costly probes (a connection to X, the Wayland outputs) run only where the
+// choice turns on them.
+template <typename Answer>
+Decision decideAsking(DisplayFacts facts, Answer &&answer)
+{
+    for (;;) {
+        Step step = decideOrProbe(facts);
+        if (Decision *decision = std::get_if<Decision>(&step))
+            return std::move(*decision);
+        answer(std::get<Probe>(step), facts);
+    }
+}
 
+// The choice in these surroundings.
 Decision decide(const Surroundings &surroundings);
-
-// The process's environment, xcb_connect for X11 and its first screen's size
-// and root window's resources, for Wayland a connection to the socket that libwayland would
-// connect to and the outputs it announces, and the platform plugins in Qt's
-// plugin folder and in QT_PLUGIN_PATH.
-//
-// An X connection that opens stays open as long as the returned object (or
-// a copy of it) lives: an X server whose last client leaves resets itself
-// and refuses connections meanwhile, so start-up keeps it until Qt has its
-// own.
-Surroundings systemSurroundings();
 
 } // namespace displayplatform

@@ -87,9 +87,7 @@ constexpr LowBitsTable kLineByteByLowBits = [] {
     const __m512i table = _mm512_load_si512(kLineByteByLowBits.data());
     for (; stop - begin >= 64; begin += 64) {
         const __m512i bytes = _mm512_loadu_si512(begin);
-        // The zero-masked form with every lane kept is the same instruction;
-        // the plain form trips GCC 12's uninitialised-value warning in its
-        // own header.
+        // Same instruction as the plain form, which trips GCC 12's uninitialised warning.
         const __m512i looked = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bytes, table);
         const __mmask64 found = _mm512_cmpeq_epi8_mask(looked, bytes);
         if (found != 0)

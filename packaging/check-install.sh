@@ -216,6 +216,10 @@ for tag in package-uses-old-debhelper-compat-version redundant-priority-optional
     redundant-rules-requires-root-no-field; do
     ! lintian-explain-tags "$tag" >/dev/null 2>&1 || suppressed+=",$tag"
 done
+# Where an optimised build stores a sentence of the program in 8-byte pieces,
+# the spelling check reads a piece as a misspelt word ("installe" of "is not
+# installed"): the compiler's doing, to be overridden in
+# debian/zorvi.lintian-overrides, which then joins the packaged files below.
 lintian --allow-root --fail-on error,warning,info,pedantic -I -E --pedantic \
     --suppress-tags "$suppressed" \
     "$first/zorvi_${version}_$arch.changes" >"$work/lintian.log" 2>&1 \

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The choice of window system before Qt starts, over made-up surroundings:
-// which variables are set, which displays open, which platform plugins are
+// The choice of window system before Qt starts, over made-up facts: which
+// variables are set, which displays open, which platform plugins are
 // installed, the X server's resolution and screen size, and the Wayland
-// outputs' scales and modes.
+// outputs' scales and modes; and which of them the choice asks for.
 #include "desktop/displayplatform.h"
 
 #include <QTest>
@@ -39,43 +39,85 @@ struct Desktop {
     bool modesKnown = true;
 };
 
-displayplatform::Decision decideFor(const Variables &variables, const Displays &x11Open,
-                                    const Displays &waylandOpen, const Desktop &desktop = {})
+std::optional<std::string> valueOf(const Variables &variables, const char *name)
 {
-    return displayplatform::decide({
-        [&variables](const char *name) -> std::optional<std::string> {
-            const auto found = variables.find(name);
-            return found == variables.end() ? std::nullopt : std::optional(found->second);
-        },
-        [&x11Open](const std::string &display) { return x11Open.count(display) > 0; },
-        [&waylandOpen](const std::string &display) { return waylandOpen.count(display) > 0; },
-        [&desktop](const std::string &platform) {
-            return desktop.plugins.count(platform == "wayland-egl" ? "wayland" : platform) > 0;
-        },
-        [&desktop](const std::string &) -> std::optional<double> {
-            if (desktop.x11DotsPerInch > 0)
-                return desktop.x11DotsPerInch;
-            return std::nullopt;
-        },
-        [&desktop](const std::string &) -> std::optional<displayplatform::PixelSize> {
-            // The outputs side by side: as wide as they are together.
-            displayplatform::PixelSize screen;
-            for (const int scale : desktop.waylandScales) {
-                const int divisor = desktop.x11Screen == XScreen::LogicalPixels ? scale : 1;
-                screen.width += kMode.width / divisor;
-                screen.height = std::max(screen.height, kMode.height / divisor);
-            }
-            if (desktop.x11Screen == XScreen::Unknown)
-                return std::nullopt;
-            return screen;
-        },
-        [&desktop](const std::string &) {
-            std::vector<displayplatform::WaylandOutput> outputs;
+    const auto found = variables.find(name);
+    return found == variables.end() ? std::nullopt : std::optional(found->second);
+}
+
+using displayplatform::Probe;
+
+// What a probe checks, and of which display or platform.
+QString described(const Probe &probe)
+{
+    static const std::map<Probe::Of, QString> kChecks{
+        {Probe::Of::X11DisplayOpens, u"X11 display opens"_s},
+        {Probe::Of::WaylandDisplayOpens, u"Wayland display opens"_s},
+        {Probe::Of::PluginInstalled, u"plugin installed"_s},
+        {Probe::Of::WaylandOutputs, u"Wayland outputs"_s},
+        {Probe::Of::X11Scale, u"X11 scale"_s},
+    };
+    return kChecks.at(probe.of) + u' ' + QString::fromStdString(probe.name);
+}
+
+struct Outcome {
+    displayplatform::Decision decision;
+    QStringList probes; // as asked, in turn
+};
+
+// The choice where the variables are set, the displays named open and the
+// desktop scales as said, each probe answered from them.
+Outcome decideFor(const Variables &variables, const Displays &x11Open,
+                  const Displays &waylandOpen, const Desktop &desktop = {})
+{
+    displayplatform::DisplayFacts environment;
+    environment.chosenPlatforms = valueOf(variables, "QT_QPA_PLATFORM");
+    environment.x11Display = valueOf(variables, "DISPLAY");
+    environment.waylandDisplay = valueOf(variables, "WAYLAND_DISPLAY");
+    environment.waylandSocket = valueOf(variables, "WAYLAND_SOCKET");
+
+    Outcome outcome;
+    const auto answer = [&](const Probe &probe, displayplatform::DisplayFacts &facts) {
+        outcome.probes.append(described(probe));
+        switch (probe.of) {
+        case Probe::Of::X11DisplayOpens:
+            facts.x11DisplayOpens = x11Open.count(probe.name) > 0;
+            return;
+        case Probe::Of::WaylandDisplayOpens:
+            facts.waylandDisplayOpens = waylandOpen.count(probe.name) > 0;
+            return;
+        case Probe::Of::PluginInstalled:
+            // One plugin serves every Wayland platform.
+            facts.pluginInstalled[probe.name] =
+                desktop.plugins.count(displayplatform::isWayland(probe.name) ? "wayland"
+                                                                             : probe.name)
+                > 0;
+            return;
+        case Probe::Of::WaylandOutputs:
+            facts.waylandOutputs.emplace();
             for (const int scale : desktop.waylandScales)
-                outputs.push_back({scale, desktop.modesKnown ? kMode : displayplatform::PixelSize{}});
-            return outputs;
-        },
-    });
+                facts.waylandOutputs->push_back(
+                    {scale, desktop.modesKnown ? kMode : displayplatform::PixelSize{}});
+            return;
+        case Probe::Of::X11Scale:
+            facts.x11Scale.emplace();
+            if (desktop.x11DotsPerInch > 0)
+                facts.x11Scale->dotsPerInch = desktop.x11DotsPerInch;
+            if (desktop.x11Screen != XScreen::Unknown) {
+                // The outputs side by side: as wide as they are together.
+                displayplatform::PixelSize screen;
+                for (const int scale : desktop.waylandScales) {
+                    const int divisor = desktop.x11Screen == XScreen::LogicalPixels ? scale : 1;
+                    screen.width += kMode.width / divisor;
+                    screen.height = std::max(screen.height, kMode.height / divisor);
+                }
+                facts.x11Scale->screenSize = screen;
+            }
+            return;
+        }
+    };
+    outcome.decision = displayplatform::decideAsking(environment, answer);
+    return outcome;
 }
 
 } // namespace
@@ -92,6 +134,8 @@ private slots:
     void choice();
     void scaledOrIncompleteDesktops_data();
     void scaledOrIncompleteDesktops();
+    void probesOnlyAsNeeded_data();
+    void probesOnlyAsNeeded();
 };
 
 void TestPlatformChoice::choice_data()
@@ -166,7 +210,7 @@ void TestPlatformChoice::choice()
     QFETCH(QString, platform);
     QFETCH(QString, failure);
 
-    const displayplatform::Decision decision = decideFor(variables, x11Open, waylandOpen);
+    const displayplatform::Decision decision = decideFor(variables, x11Open, waylandOpen).decision;
     QCOMPARE(QString::fromStdString(decision.platform), platform);
     QCOMPARE(QString::fromStdString(decision.failure), failure);
 }
@@ -244,9 +288,57 @@ void TestPlatformChoice::scaledOrIncompleteDesktops()
     QFETCH(QString, failure);
 
     const displayplatform::Decision decision =
-        decideFor(variables, {":0"}, {"wayland-0"}, desktop);
+        decideFor(variables, {":0"}, {"wayland-0"}, desktop).decision;
     QCOMPARE(QString::fromStdString(decision.platform), platform);
     QCOMPARE(QString::fromStdString(decision.failure), failure);
+}
+
+void TestPlatformChoice::probesOnlyAsNeeded_data()
+{
+    QTest::addColumn<Variables>("variables");
+    QTest::addColumn<Desktop>("desktop");
+    QTest::addColumn<QStringList>("probes");
+
+    const Variables session{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}};
+    const QStringList x11{u"X11 display opens :0"_s, u"plugin installed xcb"_s};
+    const QStringList wayland{u"Wayland display opens wayland-0"_s,
+                              u"plugin installed wayland"_s};
+
+    // A connection to X and the Wayland outputs cost time at each start:
+    // each is asked for only where the choice turns on it.
+    QTest::newRow("X11 session: Wayland never asked")
+        << Variables{{"DISPLAY", ":0"}} << Desktop{} << x11;
+    QTest::newRow("Wayland chosen: X11 never connected")
+        << Variables{{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"},
+                     {"WAYLAND_DISPLAY", "wayland-0"}}
+        << Desktop{} << wayland;
+    QTest::newRow("list chosen, the first starts: the second not looked into")
+        << Variables{{"QT_QPA_PLATFORM", "xcb;wayland"}, {"DISPLAY", ":0"},
+                     {"WAYLAND_DISPLAY", "wayland-0"}}
+        << Desktop{} << x11;
+    QTest::newRow("Wayland session: the scales last")
+        << session << Desktop{}
+        << x11 + wayland + QStringList{u"Wayland outputs wayland-0"_s, u"X11 scale :0"_s};
+    QTest::newRow("Wayland session, outputs not learnt: X11's scale not asked")
+        << session << Desktop{0, {}} << x11 + wayland + QStringList{u"Wayland outputs wayland-0"_s};
+    QTest::newRow("Wayland session, X display not opening: no scales")
+        << Variables{{"DISPLAY", ":9"}, {"WAYLAND_DISPLAY", "wayland-0"}} << Desktop{}
+        << QStringList{u"X11 display opens :9"_s} + wayland;
+    QTest::newRow("socket handed over: neither tested nor asked")
+        << Variables{{"DISPLAY", ":0"}, {"WAYLAND_SOCKET", "5"}} << Desktop{}
+        << x11 + QStringList{u"plugin installed wayland"_s};
+    QTest::newRow("offscreen chosen: nothing probed")
+        << Variables{{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":0"}} << Desktop{}
+        << QStringList{};
+}
+
+void TestPlatformChoice::probesOnlyAsNeeded()
+{
+    QFETCH(Variables, variables);
+    QFETCH(Desktop, desktop);
+    QFETCH(QStringList, probes);
+
+    QCOMPARE(decideFor(variables, {":0"}, {"wayland-0"}, desktop).probes, probes);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformChoice)
