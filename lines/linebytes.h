@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <vector>
-
 namespace lines {
 
 // The bytes that end a line's text: LF ends the line, 0x1A the data; a CR is
@@ -12,13 +10,7 @@ inline constexpr char kCarriageReturn = '\r';
 inline constexpr char kEndOfData = '\x1a';
 
 // The first LF, CR or 0x1A in [begin, stop), or stop: the bytes at which a
-// line's text ends or leaves a byte out. Vectorised, at the widest the
-// processor has.
+// line's text ends or leaves a byte out.
 const char *firstLineByte(const char *begin, const char *stop);
-
-// Every width of that scan that this processor runs, narrowest first, so
-// that a test checks each of them, not only the one chosen here.
-using LineByteScan = const char *(*)(const char *, const char *);
-std::vector<LineByteScan> lineByteScansOfThisProcessor();
 
 } // namespace lines

@@ -14,11 +14,6 @@
 namespace lines {
 namespace {
 
-// Each read straight into a slot asks for this many times what the line
-// already holds, up to the most: few reads for a long line, and little of the
-// following lines to move when it ends early.
-constexpr std::size_t kStraightReadGrowth = 4;
-
 // The first LF or 0x1A in [begin, stop), or stop; CRs are passed over.
 const char *lineEndIn(const char *begin, const char *stop)
 {
@@ -198,38 +193,24 @@ void TextFile::keepInBuffer(const char *begin, std::size_t count)
     end_ = count;
 }
 
-// Gives target room for least bytes at the least, wanted if it can. A line
-// that ends in the buffer takes exactly its room. A short line that goes on
-// doubles. A line longer than a piece first asks for what the file's size
-// says it may still take, so that a long line of known size is never
-// regrown; but that is only a saving, and when it is refused the slot grows
-// as a short line does. Never more than maxLength.
-void TextFile::makeRoom(std::string &target, std::size_t least, std::size_t wanted, Growth growth,
-                        std::size_t maxLength)
+// Gives a line longer than a piece room for least bytes at the least,
+// wanted if it can. It first asks for what the file's size says the line may
+// still take, so that a long line of known size is never regrown (and the
+// memory of a long read stays that of its line); but that is only a saving,
+// and when it is refused the slot doubles. Never more than maxLength.
+void TextFile::makeRoomForLongLine(std::string &target, std::size_t least, std::size_t wanted,
+                                   std::size_t maxLength)
 {
     if (wanted <= target.capacity())
         return;
-    if (growth == Growth::LineEnds && target.empty()) {
-        reserveFirstGranted(target, {wanted, least});
-        return;
-    }
     const std::size_t doubled = std::min(std::max(wanted, 2 * target.capacity()), maxLength);
     std::size_t ahead = 0;
-    if (const std::uint64_t unreadInFile = unreadBytesKnown();
-        growth == Growth::LongLine && unreadInFile != 0) {
+    if (const std::uint64_t unreadInFile = unreadBytesKnown(); unreadInFile != 0) {
         const std::uint64_t unread = (end_ - position_) + unreadInFile;
         ahead = static_cast<std::size_t>(
             std::min<std::uint64_t>(target.size() + unread + 1, maxLength));
     }
     reserveFirstGranted(target, {ahead, doubled, wanted, least});
-}
-
-// Appends count bytes of text to target.
-void TextFile::appendBytes(std::string &target, const char *begin, std::size_t count, Growth growth,
-                           std::size_t maxLength)
-{
-    makeRoom(target, target.size() + count, target.size() + count, growth, maxLength);
-    target.append(begin, count);
 }
 
 // Reads the next bytes of a long line straight into its slot, without a
@@ -240,14 +221,14 @@ void TextFile::appendBytes(std::string &target, const char *begin, std::size_t c
 bool TextFile::readStraightInto(std::string &target, std::size_t &lineBytes, std::size_t maxLength)
 {
     // The rest of a file that a read of the most takes is asked for at once,
-    // with the byte more that proves its end; more is read in steps.
-    std::size_t asked = std::min(std::max(lineBytes, pieceSize_) * kStraightReadGrowth,
-                                 straightReadMost_);
+    // with the byte more that proves its end; more is read in reads of the
+    // most, each scanned while it is still in the processor's cache.
+    std::size_t asked = straightReadMost_;
     if (const std::uint64_t unread = unreadBytesKnown(); unread != 0 && unread < straightReadMost_)
         asked = static_cast<std::size_t>(unread + 1);
     asked = std::min(asked, maxLength - lineBytes);
     const std::size_t text = target.size();
-    makeRoom(target, text + std::min(asked, pieceSize_), text + asked, Growth::LongLine, maxLength);
+    makeRoomForLongLine(target, text + std::min(asked, pieceSize_), text + asked, maxLength);
     asked = std::min(asked, target.capacity() - text);
 
     // The bytes land in the slot's memory as they are, never filled first.
@@ -315,14 +296,13 @@ bool TextFile::readLineText(std::string &target, std::size_t maxLength)
             const auto count = static_cast<std::size_t>(found - begin);
             if (count > maxLength - lineBytes) { // the first byte past the bound stays unread
                 const std::size_t room = maxLength - lineBytes;
-                appendBytes(target, begin, room, Growth::LineEnds, maxLength);
+                target.append(begin, room);
                 position_ += room;
                 return false;
             }
-            const Growth growth = found != stop ? Growth::LineEnds
-                : lineBytes + count >= pieceSize_ ? Growth::LongLine
-                                                  : Growth::ShortLine;
-            appendBytes(target, begin, count, growth, maxLength);
+            if (found == stop && lineBytes + count >= pieceSize_)
+                makeRoomForLongLine(target, target.size() + count, target.size() + count, maxLength);
+            target.append(begin, count);
             position_ += count;
             lineBytes += count;
             if (found == stop)

@@ -21,8 +21,8 @@ namespace lines {
 //   - A larger file is read in pieces of at most kPieceOfALargeFile, so that
 //     five short lines of a long file cost little more than their bytes.
 //   - A line longer than a piece is read straight into its slot's own
-//     memory, in reads that grow with the line up to kStraightReadMost, and
-//     each is scanned while it is still in the processor's cache.
+//     memory, in reads of kStraightReadMost, and each is scanned while it
+//     is still in the processor's cache.
 class TextFile {
 public:
     // The buffer: a file smaller than this takes one read.
@@ -66,18 +66,11 @@ public:
     std::uint64_t bytesRead() const noexcept { return bytesRead_; }
 
 private:
-    // How a slot grows: to the size of a line that ends in the buffer; by
-    // doubling for a short line that goes on; to what the file may still
-    // hold for a line longer than a piece.
-    enum class Growth { LineEnds, ShortLine, LongLine };
-
     bool fillBuffer();
     bool readStraightInto(std::string &target, std::size_t &lineBytes, std::size_t maxLength);
     void keepInBuffer(const char *begin, std::size_t count);
-    void makeRoom(std::string &target, std::size_t least, std::size_t wanted, Growth growth,
-                  std::size_t maxLength);
-    void appendBytes(std::string &target, const char *begin, std::size_t count, Growth growth,
-                     std::size_t maxLength);
+    void makeRoomForLongLine(std::string &target, std::size_t least, std::size_t wanted,
+                             std::size_t maxLength);
     std::uint64_t unreadBytesKnown() const noexcept;
     void noteRead(std::size_t asked, std::size_t got) noexcept;
     int closeDescriptor() noexcept;

@@ -109,17 +109,13 @@ std::size_t bufferSizeOf(unsigned choice)
     return kSizes[choice % std::size(kSizes)];
 }
 
-// Every width of the scan for LF, CR and 0x1A finds what a loop finds, from
-// each of the first bytes of the input.
-void checkLineByteScans(const char *begin, const char *stop)
+// The scan for LF, CR and 0x1A finds what a loop finds, from each of the
+// first bytes of the input.
+void checkLineByteScan(const char *begin, const char *stop)
 {
-    static const std::vector<LineByteScan> scans = lineByteScansOfThisProcessor();
     for (const char *from = begin; from != stop && from - begin < 64; ++from) {
-        const char *const expected = referenceFirstLineByte(from, stop);
-        for (const LineByteScan scan : scans) {
-            if (scan(from, stop) != expected)
-                fail("scan for LF, CR and 0x1A");
-        }
+        if (firstLineByte(from, stop) != referenceFirstLineByte(from, stop))
+            fail("scan for LF, CR and 0x1A");
     }
 }
 
@@ -127,7 +123,7 @@ void checkLineByteScans(const char *begin, const char *stop)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    checkLineByteScans(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
+    checkLineByteScan(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
     if (size < kSettingsBytes)
         return 0;
     const std::size_t bufferSize = bufferSizeOf(data[0] | unsigned(data[1]) << 8);

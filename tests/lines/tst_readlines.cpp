@@ -461,20 +461,14 @@ private slots:
         }
     }
 
-    // Every width of the scan for LF, CR and 0x1A that this processor runs,
-    // the C library's memchr that other processors run among them, finds the
-    // first of them, of whatever kind the others are, wherever it stands
-    // against the vectors' edges, next to the bytes one above and one below each (0x09, 0x0B,
-    // 0x0C, 0x0E, 0x19, 0x1B), high bytes, and bytes that share their low
-    // six bits ('J', 'M', 'Z', 0x8A, 0x8D, 0xDA), by which one scan looks
-    // them up.
-    void everyScanWidthFindsTheFirstLineByte()
+    // The scan for LF, CR and 0x1A finds the first of them, of whatever kind
+    // the others are, wherever it stands, next to the bytes one above and one
+    // below each (0x09, 0x0B, 0x0C, 0x0E, 0x19, 0x1B), NUL and high bytes.
+    void scanFindsTheFirstLineByte()
     {
         const char special[] = {'\n', '\r', '\x1a'};
         const char others[] = {'x',    '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0',
                                '\x8a', 'J',  'M',    'Z',    '\x8d', '\xda'};
-        const auto scans = lines::lineByteScansOfThisProcessor();
-        QVERIFY(!scans.empty());
         QRandomGenerator random(20261216);
         std::string bytes(300, 'x');
         for (int round = 0; round < 2000; ++round) {
@@ -489,8 +483,6 @@ private slots:
             const char *const begin = bytes.data() + from;
             const char *const stop = bytes.data() + to;
             const char *const expected = referenceFirstLineByte(begin, stop);
-            for (const lines::LineByteScan scan : scans)
-                QCOMPARE(scan(begin, stop) - bytes.data(), expected - bytes.data());
             QCOMPARE(lines::firstLineByte(begin, stop) - bytes.data(), expected - bytes.data());
         }
     }
