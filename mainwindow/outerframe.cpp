@@ -27,6 +27,10 @@ constexpr std::chrono::milliseconds kX11Settle(1000);
 // How long a request may go unanswered before it is made again.
 constexpr std::chrono::milliseconds kX11Retry(300);
 
+// How long a window whose frame Qt draws late stands still before it is
+// fitted to that frame.
+constexpr std::chrono::milliseconds kLateFrameSettle(250);
+
 int devicePixels(int logical, qreal ratio)
 {
     return int(std::lround(logical * ratio));
@@ -46,6 +50,9 @@ OuterFrameKeeper::OuterFrameKeeper(QWidget *window, const QRect &outerBounds)
 {
     x11Recheck_.setSingleShot(true);
     connect(&x11Recheck_, &QTimer::timeout, this, &OuterFrameKeeper::fitX11Frame);
+    lateFrameSettle_.setSingleShot(true);
+    lateFrameSettle_.setInterval(kLateFrameSettle);
+    connect(&lateFrameSettle_, &QTimer::timeout, this, &OuterFrameKeeper::fitToLateFrame);
     window_->installEventFilter(this);
 }
 
@@ -58,10 +65,18 @@ void OuterFrameKeeper::place()
 
 bool OuterFrameKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != window_ || fitted_)
+    if (fitted_ || x11Watch_) // once fitted, or where the X server's events say more
         return QObject::eventFilter(watched, event);
-    if (x11Watch_)
-        return QObject::eventFilter(watched, event); // the X server's events say more
+    if (watched == lateFrameWatched_) {
+        // Once the window has stood still for a moment: Qt 6.11 draws a
+        // window resized while the compositor still settles its first
+        // frame without room for the frame.
+        if (event->type() == QEvent::Expose || event->type() == QEvent::Resize)
+            lateFrameSettle_.start();
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched != window_)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Show:
         // Sent before the window is mapped.
@@ -71,6 +86,11 @@ bool OuterFrameKeeper::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         fitToFrame();
+        if (!fitted_ && !lateFrameWatched_) {
+            lateFrameWatched_ = window_->windowHandle();
+            if (lateFrameWatched_)
+                lateFrameWatched_->installEventFilter(this);
+        }
         break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -199,6 +219,23 @@ void OuterFrameKeeper::endX11Fitting()
     if (x11Watch_)
         x11Watch_->deleteLater(); // it may be calling back right now
     x11Watch_ = nullptr;
+}
+
+// Where Qt draws the frame itself, Qt 6.11 makes it only as the shown window
+// is first exposed, and the widget never learns of it: its frame stays its
+// client. The window's own margins tell. The place is the compositor's
+// alone there, and that Qt does not pretend to know.
+void OuterFrameKeeper::fitToLateFrame()
+{
+    if (fitted_ || !lateFrameWatched_ || !lateFrameWatched_->isExposed()
+        || window_->frameGeometry() != window_->geometry())
+        return; // the widget knows its frame: fitted by its own events
+    const QMargins frame = lateFrameWatched_->frameMargins();
+    if (frame.isNull())
+        return; // no frame yet, or one the compositor draws
+    fitted_ = true;
+    window_->resize(outerBounds_.size()
+                    - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
 }
 
 void OuterFrameKeeper::fitToFrame()

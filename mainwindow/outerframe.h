@@ -4,10 +4,12 @@
 #include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 
 class QWidget;
+class QWindow;
 
 namespace x11frame {
 class ChangeWatch;
@@ -20,7 +22,9 @@ QRect movedInside(const QRect &bounds, const QRect &area);
 // Keeps a top-level window's stored place and size for its outer frame. Qt
 // sizes a window without its frame, and the frame becomes known only once a
 // window manager has framed the shown window; then the client area is shrunk
-// by the frame so that the frame ends up at the stored bounds.
+// by the frame so that the frame ends up at the stored bounds. Where Qt
+// draws the frame itself and makes it only as the window is first exposed
+// (on Wayland, from Qt 6.11), the client is fitted then.
 //
 // On X11 the frame is fitted in the X server's pixels. Where the window
 // manager announces the frame it will draw, the client is sized for it
@@ -51,11 +55,15 @@ private:
     void endX11Fitting();
     void resizeForExtents(const QMargins &extents);
     void fitToFrame();
+    void fitToLateFrame();
 
     QWidget *window_;
     QRect outerBounds_;
     bool fitted_ = false;
     x11frame::ChangeWatch *x11Watch_ = nullptr;
+    // The shown window, where Qt may draw the frame only once it is exposed.
+    QPointer<QWindow> lateFrameWatched_;
+    QTimer lateFrameSettle_;
     // Looks again when the window manager has said nothing for a while:
     // one may drop a request made while it frames the window.
     QTimer x11Recheck_;

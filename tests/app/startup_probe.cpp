@@ -120,7 +120,10 @@ void reportWindow(QWidget &window)
         return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     report("window.title", window.windowTitle());
-    report("window.frame", rect(window.frameGeometry()));
+    // The window system's frame: where Qt draws the frame only once the
+    // window is exposed, the widget never learns of it.
+    const QWindow *handle = window.windowHandle();
+    report("window.frame", rect(handle ? handle->frameGeometry() : window.frameGeometry()));
     report("window.client", rect(window.geometry()));
     QStringList iconSizes;
     for (const QSize &size : window.windowIcon().availableSizes())

@@ -58,6 +58,7 @@ private:
     // meanwhile runs between the looks (to read another child's output).
     std::optional<ShownWindow> waitForShownWindow(const QString &title, const QString &program,
                                                   const std::function<void()> &meanwhile = {});
+    std::optional<ShownWindow> waitForMainWindowFitted(const std::function<void()> &meanwhile = {});
 
     QTemporaryDir runtimeDir_;
     QString socketName_;
@@ -153,6 +154,25 @@ QList<ShownWindow> TestWayland::windowsIn(const QString &scene)
     return windows;
 }
 
+// The main window as the compositor shows it, once at its outer size or
+// when the time is up: where Qt makes its title bar only once the window
+// is first shown (Qt 6.11), the window shows at another size until its
+// frame is fitted.
+std::optional<ShownWindow>
+TestWayland::waitForMainWindowFitted(const std::function<void()> &meanwhile)
+{
+    std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, kAppId, meanwhile);
+    const QDeadlineTimer fitted(kTimeoutMs);
+    while (window && window->bounds.size() != QSize(928, 480) && !fitted.hasExpired()) {
+        if (meanwhile)
+            meanwhile();
+        else
+            QThread::msleep(50);
+        window = waitForShownWindow(u"Form1"_s, kAppId, meanwhile);
+    }
+    return window;
+}
+
 std::optional<ShownWindow> TestWayland::waitForShownWindow(const QString &title,
                                                            const QString &program,
                                                            const std::function<void()> &meanwhile)
@@ -178,17 +198,9 @@ void TestWayland::startsOnWaylandAndEndsOnSigterm()
     QTemporaryDir folder;
     ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, waylandOnly(), folder.path());
     QVERIFY(zorvi.started());
-    std::optional<ShownWindow> window = waitForShownWindow(u"Form1"_s, kAppId);
+    const std::optional<ShownWindow> window = waitForMainWindowFitted();
     QVERIFY2(window, qPrintable(u"weston shows no Form1; zorvi said: "_s
                                 + QString::fromLocal8Bit(zorvi.process().readAllStandardError())));
-    // Where Qt makes its title bar only once the window is first painted
-    // (Qt 6.11), the window shows at other sizes while its frame is fitted.
-    const QDeadlineTimer fitted(kTimeoutMs);
-    while (window && window->bounds.size() != QSize(928, 480) && !fitted.hasExpired()) {
-        QThread::msleep(50);
-        window = waitForShownWindow(u"Form1"_s, kAppId);
-    }
-    QVERIFY(window);
     QCOMPARE(window->bounds.size(), QSize(928, 480));
 
     QCOMPARE(QString::fromLocal8Bit(zorvi.process().readAllStandardError()), QString());
@@ -224,8 +236,6 @@ void TestWayland::boxBelongsToTheWindow()
     QVERIFY(probe.started());
     QVERIFY2(probe.waitForOutputLine(ready),
              qPrintable(QString::fromLocal8Bit(probe.process().readAllStandardError())));
-    QVERIFY2(probe.output().contains("\nwindow.frame=232,362 928x480\n"), probe.output().constData());
-
     // Qt draws the title bar here: the caption centred over the whole width
     // and cut where its three buttons begin, some 80 pixels from the right
     // edge. "Startupprobe" at the title bar's 14 pixels is about 90 wide, so
@@ -245,6 +255,9 @@ void TestWayland::boxBelongsToTheWindow()
                              + QString::fromLocal8Bit(probe.process().readAllStandardError())));
     QVERIFY2(box->bounds.width() >= 250,
              qPrintable(u"the box is %1 pixels wide: its caption is cut"_s.arg(box->bounds.width())));
+    const std::optional<ShownWindow> window = waitForMainWindowFitted(readProtocol);
+    QVERIFY2(window, "weston shows no Form1");
+    QCOMPARE(window->bounds.size(), QSize(928, 480));
 
     // Each client's toplevel windows by their titles, and which window each
     // one names as its parent. Newer weston (14) names the client's process:
