@@ -110,6 +110,10 @@ fi
 stage_done "package build"
 
 options=(--distribution="$release" --mirror="$archive" --log-file="$out/piuparts.log")
+# Debian 13's debconf leaves the folder in which it extracts the templates of
+# the packages apt installs; piuparts 1.6 (Debian 13) ignores it, an older
+# one fails any package on it.
+options+=(--ignore=/var/cache/debconf/tmp.ci/)
 # A mirror frozen at a date serves Release files past their Valid-Until
 # date; where this machine's apt accepts them, so does piuparts' root.
 check_valid_until=
