@@ -99,6 +99,6 @@ export_source "$checkout" "$out/reprotest-source/zorvi"
         "and $out/reprotest for diffoscope's report)" >&2
     exit 1
 }
-grep -E '^(INFO:reprotest:build|WARNING|Reproduction successful|=+)' "$out/reprotest.log" || true
-tail -n 5 "$out/reprotest.log"
+grep -E '^(INFO:reprotest:build "|WARNING)' "$out/reprotest.log" || true
+tail -n 7 "$out/reprotest.log"
 stage_done "reprotest"
