@@ -109,7 +109,11 @@ fi
 (cd "$out" && ls "${packages[@]}")
 stage_done "package build"
 
-options=(--distribution="$release" --mirror="$archive" --log-file="$out/piuparts.log")
+options=(--distribution="$release" --mirror="$archive")
+# A merged /usr, as every installed Debian 12 and 13 has it (piuparts of
+# Debian 12 makes the old layout otherwise); and adequate's findings (a
+# library or symbol missing, a broken link) fail the run rather than warn.
+options+=(--merged-usr --fail-if-inadequate)
 # Debian 13's debconf leaves the folder in which it extracts the templates of
 # the packages apt installs; piuparts 1.6 (Debian 13) ignores it, an older
 # one fails any package on it.
@@ -134,15 +138,15 @@ fi
 
 echo "== piuparts on Debian $release, from $archive"
 status=0
-(cd "$out" && piuparts "${options[@]}" "${packages[@]}") >"$out/piuparts.output" 2>&1 \
+(cd "$out" && piuparts "${options[@]}" "${packages[@]}") >"$out/piuparts.log" 2>&1 \
     || status=$?
 if [ -f "$tarball.new" ]; then
     if [ "$status" -eq 0 ]; then mv "$tarball.new" "$tarball"; else rm -f "$tarball.new"; fi
 fi
-tail -n 3 "$out/piuparts.output"
+tail -n 2 "$out/piuparts.log"
 stage_done "piuparts"
 if [ "$status" -ne 0 ]; then
-    grep -E 'ERROR|FAIL' "$out/piuparts.output" | tail -n 20 >&2 || true
+    grep -E 'ERROR|FAIL' "$out/piuparts.log" | tail -n 20 >&2 || true
     echo "$0: piuparts fails the package on $release (see $out/piuparts.log)" >&2
     exit 1
 fi
