@@ -55,7 +55,7 @@ rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-# The tests are not part of the package's build (debian/rules), so nocheck
+# The package's build runs no tests (debian/rules), so nocheck
 # only says so; a build machine gives its cores as parallel=N.
 DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)"
 export DEB_BUILD_OPTIONS

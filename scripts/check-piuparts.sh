@@ -80,7 +80,7 @@ stage_done() {
 
 rm -rf "$out"
 mkdir -p "$out"
-# The tests are not part of the package's build (debian/rules); a build
+# The package's build runs no tests (debian/rules); a build
 # machine gives its cores as parallel=N.
 build_options="nocheck parallel=$(nproc)"
 if [ "$release" = "$host_release" ]; then
