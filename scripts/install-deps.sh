@@ -83,8 +83,9 @@ package_check_packages=(
     # to show a difference
     reprotest disorderfs fuse3 faketime locales-all util-linux diffoscope-minimal
     # install and purge in a fresh root of each release, made from the
-    # archive this machine's apt uses; a root of another release to build in
-    piuparts debootstrap wget
+    # archive this machine's apt uses, with adequate's checks of the installed
+    # package; a root of another release to build in
+    piuparts adequate debootstrap wget
 )
 
 case $task in
