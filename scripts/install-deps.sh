@@ -75,8 +75,8 @@ package_packages=(dpkg-dev debhelper)
 
 # Checks of the Debian package, apart from the tests (they take long).
 package_check_packages=(
-    # the build log's hardening flags, and the packages' lint
-    blhc lintian
+    # the build log's hardening flags
+    blhc
     # two builds under varied conditions, compared: reprotest and the tools
     # of its variations (file order on a FUSE file system, a faked clock, an
     # Estonian locale, uname and the CPUs through util-linux), diffoscope
