@@ -18,7 +18,9 @@
 # then keeps the packages, the build log and reprotest's results: on a
 # difference, diffoscope's report of it. Each stage says how long it took.
 # The build dependencies must be installed (scripts/install-deps.sh
-# package-checks installs them and the tools). Runs as root or as a user.
+# package-checks installs them and the tools). Runs as root; as a user,
+# reprotest also needs user namespaces (the host name) and FUSE (the file
+# order) open to users.
 set -euo pipefail
 # The system's programs, as on a build machine, not the caller's own
 # (a language's version manager, a compiler cache).
