@@ -6,6 +6,10 @@
 #   install-deps.sh build   building the program and starting it (scripts/run.sh)
 #   install-deps.sh test    that, and the tests, checks and benchmarks
 #                           (scripts/test.sh); the default
+#   install-deps.sh package          building the Debian package
+#   install-deps.sh package-checks   that, and the checks of the package that
+#                                    Debian's CI runs (scripts/check-package.sh,
+#                                    scripts/check-piuparts.sh)
 #
 # Every name here exists unversioned on Debian 12 and 13, and all but those
 # of where_available on testing: a versioned one (clang-14) is missing from
@@ -66,11 +70,33 @@ test_packages=(
     debootstrap wget
 )
 
+# The Debian package's build (debian/control's Build-Depends: debhelper).
+package_packages=(dpkg-dev debhelper)
+
+# Checks of the Debian package, apart from the tests (they take long).
+package_check_packages=(
+    # the build log's hardening flags
+    blhc
+    # two builds under varied conditions, compared: reprotest and the tools
+    # of its variations (file order on a FUSE file system, a faked clock, an
+    # Estonian locale, uname and the CPUs through util-linux), diffoscope
+    # to show a difference
+    reprotest disorderfs fuse3 faketime locales-all util-linux diffoscope-minimal
+    # install and purge in a fresh root of each release, made from the
+    # archive this machine's apt uses, with adequate's checks of the installed
+    # package; a root of another release to build in
+    piuparts adequate debootstrap wget
+)
+
 case $task in
 build) packages=("${build_packages[@]}") ;;
 test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
+package-checks)
+    packages=("${build_packages[@]}" "${package_packages[@]}" "${package_check_packages[@]}")
+    ;;
 *)
-    echo "usage: $0 [build|test]" >&2
+    echo "usage: $0 [build|test|package|package-checks]" >&2
     exit 2
     ;;
 esac
