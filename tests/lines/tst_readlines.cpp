@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -466,6 +467,10 @@ private slots:
     // below each (0x09, 0x0B, 0x0C, 0x0E, 0x19, 0x1B), NUL and high bytes.
     void scanFindsTheFirstLineByte()
     {
+        // Which scan ran where, so a log from another processor shows it.
+        qInfo("scan: %s on %s, %s", lines::kLineByteScan,
+              qPrintable(QSysInfo::buildCpuArchitecture()),
+              QSysInfo::ByteOrder == QSysInfo::BigEndian ? "big-endian" : "little-endian");
         const char special[] = {'\n', '\r', '\x1a'};
         const char others[] = {'x',    '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0',
                                '\x8a', 'J',  'M',    'Z',    '\x8d', '\xda'};
