@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -232,7 +233,13 @@ public:
         QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid_));
         if (!syscall.open(QIODevice::ReadOnly))
             return false;
-        return syscall.readAll().split(' ').value(0) == QByteArray::number(SYS_openat);
+        if (syscall.readAll().split(' ').value(0) == QByteArray::number(SYS_openat))
+            return true;
+        // Under an emulator of another processor (qemu's user mode) the
+        // kernel numbers the call as the machine's own processor does; the
+        // kernel's wait for the FIFO's other end still shows it.
+        QFile waitingIn(QStringLiteral("/proc/%1/wchan").arg(pid_));
+        return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll() == "wait_for_partner";
     }
 
     // Opens the FIFO for reading, which lets the writer go on, and returns
@@ -919,7 +926,11 @@ private slots:
         const Outcome outcome = read(dataFile, store, count);
         QVERIFY2(outcome.message.empty(), outcome.message.c_str());
         QCOMPARE(count, 1);
-        QCOMPARE(store[1], std::string("tst_readlines"));
+        // The name the kernel gives this thread: the program's, or an
+        // emulator's where one runs it.
+        char name[16] = {};
+        QCOMPARE(::prctl(PR_GET_NAME, name), 0);
+        QCOMPARE(store[1], std::string(name));
     }
 
     // An open that fails leaves the count at 0 and every slot as it was.
