@@ -15,8 +15,9 @@
 #
 # ARCH is a Debian architecture: arm64, i386, s390x (big-endian), ...
 # The packages, or the tests' log, are copied to build/cross-ARCH in the
-# checkout. The root is kept in /var/cache/zorvi/debian-bookworm-cross, so a
-# second run only builds. Needs root.
+# checkout. The roots are kept in /var/cache/zorvi (debian-bookworm-cross and,
+# for architectures without security updates, debian-bookworm-cross-point-release),
+# so a second run only builds. Needs root.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 checkout=$(dirname "$here")
@@ -33,7 +34,14 @@ if [ $# -ne 1 ]; then
 fi
 arch=$1
 
-export ZORVI_ROOT_NAME=debian-bookworm-cross
+# Debian 12's long-term support brings security updates for amd64, arm64,
+# armhf and i386 alone. Multiarch needs a library at the same version for
+# every architecture, so another architecture is built in a root of the
+# point release, without the security suite.
+case $arch in
+arm64 | armhf | i386) export ZORVI_ROOT_NAME=debian-bookworm-cross ;;
+*) export ZORVI_ROOT_NAME=debian-bookworm-cross-point-release ZORVI_ROOT_SECURITY=no ;;
+esac
 root=${ZORVI_ROOT_CACHE:-/var/cache/zorvi}/$ZORVI_ROOT_NAME
 out=$checkout/build/cross-$arch
 status=0

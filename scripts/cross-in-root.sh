@@ -50,9 +50,12 @@ if [ "$mode" = package ]; then
     exit 0
 fi
 
-# The tests, each run by ctest under qemu (no binfmt_misc is needed). The
-# install check is left out: it looks at the files an installation makes,
-# which the package's cross build makes too.
+# The tests, each run by ctest under qemu (no binfmt_misc is needed). Left
+# out: the install check, which looks at the files an installation makes
+# (the package's cross build makes them too); and the two tests that start
+# a program of ours, as qemu 7.2's user mode (Debian 12's) refuses the
+# clone with CLONE_PIDFD through which Qt starts every process, so under it
+# no process starts.
 build=build/cross-$arch
 cmake -S . -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -65,7 +68,8 @@ cmake -S . -B "$build" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$qemu"
 cmake --build "$build" -j2
 status=0
-ctest --test-dir "$build" -E '^packaging_install$' --output-on-failure || status=$?
+ctest --test-dir "$build" -E '^(packaging_install|tst_app_startup|tst_app_commandline)$' \
+    --output-on-failure || status=$?
 # Which scan the reader ran, on which processor.
 grep -h 'scan' "$build/Testing/Temporary/LastTest.log" | grep -i 'QINFO' || true
 exit "$status"
