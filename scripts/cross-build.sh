@@ -25,7 +25,7 @@ checkout=$(dirname "$here")
 [ "${1:-}" != --check-tools ] || exec "$here/in-debian.sh" --check-tools
 mode=package
 if [ "${1:-}" = --test ]; then
-    mode=test
+    mode="test"
     shift
 fi
 if [ $# -ne 1 ]; then

@@ -27,8 +27,8 @@ gnu_type=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2>/dev/null)
 cpu=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_CPU 2>/dev/null)
 # qemu names the 32-bit x86 processors after the first of them.
 case $cpu in
-i?86) qemu=qemu-i386 ;;
-*) qemu=qemu-$cpu ;;
+i?86) qemu="qemu-i386" ;;
+*) qemu="qemu-$cpu" ;;
 esac
 for tool in "$gnu_type-g++" "$qemu"; do
     if ! command -v "$tool" >/dev/null; then
