@@ -13,8 +13,4 @@ inline constexpr char kEndOfData = '\x1a';
 // line's text ends or leaves a byte out.
 const char *firstLineByte(const char *begin, const char *stop);
 
-// How firstLineByte scans, on the processor this is built for, as a log
-// names it: a scan of its own for one processor must say so here.
-inline constexpr const char *kLineByteScan = "the C library's memchr, once per byte";
-
 } // namespace lines

@@ -474,8 +474,9 @@ private slots:
     // below each (0x09, 0x0B, 0x0C, 0x0E, 0x19, 0x1B), NUL and high bytes.
     void scanFindsTheFirstLineByte()
     {
-        // Which scan ran where, so a log from another processor shows it.
-        qInfo("scan: %s on %s, %s", lines::kLineByteScan,
+        // Which scan ran where, so a log from another processor shows it;
+        // the reader has one scan, lines/linebytes.cpp's, for every processor.
+        qInfo("scan: the C library's memchr, once per byte, on %s, %s",
               qPrintable(QSysInfo::buildCpuArchitecture()),
               QSysInfo::ByteOrder == QSysInfo::BigEndian ? "big-endian" : "little-endian");
         const char special[] = {'\n', '\r', '\x1a'};
