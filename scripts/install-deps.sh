@@ -93,7 +93,7 @@ case $task in
 build) packages=("${build_packages[@]}") ;;
 test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
 *)
-    echo "usage: $0 [build|test]" >&2
+    echo "usage: $0 [build|test|cross ARCH]" >&2
     exit 2
     ;;
 esac
