@@ -15,7 +15,8 @@
 # installs much of its own); later runs only bring it up to date. COMMAND
 # runs as root in /build/zorvi, a copy of the checkout's files without its
 # build folders; what it leaves in /build stays in the root until the next
-# run. Needs root.
+# run. ZORVI_ROOT_SECURITY=no makes a new root without the release's
+# security suite (for architectures it no longer serves). Needs root.
 set -euo pipefail
 
 if [ $# -lt 1 ] || { [ "$1" != --check-tools ] && [ $# -lt 2 ]; }; then
@@ -98,7 +99,8 @@ if [ ! -d "$root" ]; then
         echo "Suites: $suites"
         echo "Components: main"
         echo "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
-        if [ -n "$security" ] && archive_has "$security" "$release-security"; then
+        if [ -n "$security" ] && [ "${ZORVI_ROOT_SECURITY:-yes}" != no ] \
+            && archive_has "$security" "$release-security"; then
             echo
             echo "Types: deb"
             echo "URIs: $security"

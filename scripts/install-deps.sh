@@ -10,6 +10,10 @@
 #   install-deps.sh package-checks   that, and the checks of the package that
 #                                    Debian's CI runs (scripts/check-package.sh,
 #                                    scripts/check-piuparts.sh)
+#   install-deps.sh cross ARCH
+#                           building the package and the tests for the Debian
+#                           architecture ARCH on this machine (a cross build),
+#                           and qemu to run those tests (scripts/cross-in-root.sh)
 #
 # Every name here exists unversioned on Debian 12 and 13, and all but those
 # of where_available on testing: a versioned one (clang-14) is missing from
@@ -17,6 +21,25 @@
 set -euo pipefail
 
 task=${1:-test}
+
+# A cross build: ARCH's libraries beside this machine's (multiarch), the
+# cross compiler, the package's build dependencies for ARCH as debian/control
+# names them for a cross build, and qemu's user mode for ARCH's programs.
+if [ "$task" = cross ]; then
+    arch=${2:?usage: $0 cross ARCH}
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+        "crossbuild-essential-$arch" dpkg-dev debhelper qemu-user fonts-dejavu-core
+    "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends -a "$arch" -P cross,nocheck \
+        "$(cd "$(dirname "$0")/.." && pwd)"
+    exit 0
+fi
 
 # Keep in step with the Build-Depends of debian/control.
 build_packages=(
@@ -96,7 +119,7 @@ package-checks)
     packages=("${build_packages[@]}" "${package_packages[@]}" "${package_check_packages[@]}")
     ;;
 *)
-    echo "usage: $0 [build|test|package|package-checks]" >&2
+    echo "usage: $0 [build|test|package|package-checks|cross ARCH]" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -231,7 +233,13 @@ public:
         QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid_));
         if (!syscall.open(QIODevice::ReadOnly))
             return false;
-        return syscall.readAll().split(' ').value(0) == QByteArray::number(SYS_openat);
+        if (syscall.readAll().split(' ').value(0) == QByteArray::number(SYS_openat))
+            return true;
+        // Under an emulator of another processor (qemu's user mode) the
+        // kernel numbers the call as the machine's own processor does; the
+        // kernel's wait for the FIFO's other end still shows it.
+        QFile waitingIn(QStringLiteral("/proc/%1/wchan").arg(pid_));
+        return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll() == "wait_for_partner";
     }
 
     // Opens the FIFO for reading, which lets the writer go on, and returns
@@ -466,6 +474,11 @@ private slots:
     // below each (0x09, 0x0B, 0x0C, 0x0E, 0x19, 0x1B), NUL and high bytes.
     void scanFindsTheFirstLineByte()
     {
+        // Which scan ran where, so a log from another processor shows it;
+        // the reader has one scan, lines/linebytes.cpp's, for every processor.
+        qInfo("scan: the C library's memchr, once per byte, on %s, %s",
+              qPrintable(QSysInfo::buildCpuArchitecture()),
+              QSysInfo::ByteOrder == QSysInfo::BigEndian ? "big-endian" : "little-endian");
         const char special[] = {'\n', '\r', '\x1a'};
         const char others[] = {'x',    '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0',
                                '\x8a', 'J',  'M',    'Z',    '\x8d', '\xda'};
@@ -914,7 +927,11 @@ private slots:
         const Outcome outcome = read(dataFile, store, count);
         QVERIFY2(outcome.message.empty(), outcome.message.c_str());
         QCOMPARE(count, 1);
-        QCOMPARE(store[1], std::string("tst_readlines"));
+        // The name the kernel gives this thread: the program's, or an
+        // emulator's where one runs it.
+        char name[16] = {};
+        QCOMPARE(::prctl(PR_GET_NAME, name), 0);
+        QCOMPARE(store[1], std::string(name));
     }
 
     // An open that fails leaves the count at 0 and every slot as it was.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -487,7 +488,10 @@ void TestRichEdit::selectionHiddenWithoutFocus()
 
     shown.other->setFocus();
     QTRY_VERIFY(shown.other->hasFocus());
-    QCOMPARE(picture(0, 9), picture(9, 9));
+    // One after the other: the order in which a call's arguments are
+    // evaluated differs between processors' compilers.
+    const QImage unselected = picture(9, 9);
+    QCOMPARE(picture(0, 9), unselected);
     QCOMPARE(view.textCursor().selectionStart(), 0); // hidden, not dropped
     QCOMPARE(view.textCursor().selectionEnd(), 9);
 
