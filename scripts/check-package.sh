@@ -29,17 +29,12 @@ export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 # Every program this script runs, with the Debian package that brings it: a
 # missing one stops the run here, with a line that names its package.
 # reprotest runs the rest of them for its variations.
-for tool_and_package in dpkg-buildpackage:dpkg-dev dpkg-parsechangelog:dpkg-dev \
+# shellcheck source=scripts/require-tools.sh
+. "$(dirname "$0")/require-tools.sh"
+require_tools package-checks dpkg-buildpackage:dpkg-dev dpkg-parsechangelog:dpkg-dev \
     dh:debhelper blhc:blhc reprotest:reprotest diffoscope:diffoscope-minimal \
     disorderfs:disorderfs fusermount:fuse3 faketime:faketime setarch:util-linux \
-    unshare:util-linux taskset:util-linux; do
-    tool=${tool_and_package%%:*}
-    if ! command -v "$tool" >/dev/null; then
-        echo "$0: $tool is missing: install the Debian package ${tool_and_package#*:}" \
-            "(scripts/install-deps.sh package-checks does)" >&2
-        exit 127
-    fi
-done
+    unshare:util-linux taskset:util-linux
 # The locale variation builds in an Estonian locale (its collation sorts
 # letters unlike English); without it the variation would test nothing.
 if ! LC_ALL=et_EE.UTF-8 locale charmap 2>/dev/null | grep -qx UTF-8; then

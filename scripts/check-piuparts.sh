@@ -35,16 +35,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Every program this script runs on the host, with the Debian package that
 # brings it: a missing one stops the run here, with a line that names its
 # package.
-for tool_and_package in piuparts:piuparts adequate:adequate debootstrap:debootstrap \
+# shellcheck source=scripts/require-tools.sh
+. "$here/require-tools.sh"
+require_tools package-checks piuparts:piuparts adequate:adequate debootstrap:debootstrap \
     dpkg-buildpackage:dpkg-dev dpkg-parsechangelog:dpkg-dev dh:debhelper awk:mawk \
-    apt-config:apt; do
-    tool=${tool_and_package%%:*}
-    if ! command -v "$tool" >/dev/null; then
-        echo "$0: $tool is missing: install the Debian package ${tool_and_package#*:}" \
-            "(scripts/install-deps.sh package-checks does)" >&2
-        exit 127
-    fi
-done
+    apt-config:apt
 "$here/in-debian.sh" --check-tools
 [ "$1" != --check-tools ] || exit 0
 release=$1

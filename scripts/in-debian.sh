@@ -27,15 +27,10 @@ fi
 # Every program this script runs on the host, with the Debian package that
 # brings it (scripts/install-deps.sh installs them): a missing one stops the
 # run here, before anything is made, with a line that names its package.
-for tool_and_package in debootstrap:debootstrap wget:wget awk:mawk flock:util-linux \
-    mount:mount umount:mount chroot:coreutils apt-config:apt; do
-    tool=${tool_and_package%%:*}
-    if ! command -v "$tool" >/dev/null; then
-        echo "$0: $tool is missing: install the Debian package ${tool_and_package#*:}" \
-            "(scripts/install-deps.sh test does)" >&2
-        exit 127
-    fi
-done
+# shellcheck source=scripts/require-tools.sh
+. "$(dirname "$0")/require-tools.sh"
+require_tools test debootstrap:debootstrap wget:wget awk:mawk flock:util-linux \
+    mount:mount umount:mount chroot:coreutils apt-config:apt
 [ "$1" != --check-tools ] || exit 0
 
 release=$1
