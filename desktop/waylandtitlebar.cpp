@@ -32,19 +32,27 @@ int WaylandTitleBarFit::widthForCaption(const QString &caption)
 bool WaylandTitleBarFit::eventFilter(QObject *watched, QEvent *event)
 {
     // A box that fixes its own size whenever it lays itself out (a message
-    // box, a dialog with a fixed-size layout): let it, then widen it.
-    if (event->type() != QEvent::ShowToParent && event->type() != QEvent::LayoutRequest)
+    // box, a dialog with a fixed-size layout): let it, then widen it. Also
+    // just before the window is shown, so that it appears at its width:
+    // Qt 6.11 may draw a window resized while the compositor settles its
+    // first frame at the size it had.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::ShowToParent && type != QEvent::LayoutRequest)
         return QObject::eventFilter(watched, event);
     auto *window = qobject_cast<QWidget *>(watched);
     if (!window || !window->isWindow() || !hasQtTitleBar(*window))
         return QObject::eventFilter(watched, event);
-    static_cast<QObject *>(window)->event(event);
+    // The layout has fixed the size before Show; the event goes on to the
+    // window's own watchers.
+    const bool goesOn = type == QEvent::Show;
+    if (!goesOn)
+        static_cast<QObject *>(window)->event(event);
     const int needed = widthForCaption(window->windowTitle());
     if (window->width() < needed) {
         window->setMaximumWidth(std::max(window->maximumWidth(), needed));
         window->setMinimumWidth(needed);
     }
-    return true;
+    return !goesOn;
 }
 
 bool WaylandTitleBarFit::hasQtTitleBar(const QWidget &window)
