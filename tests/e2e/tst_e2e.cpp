@@ -527,10 +527,13 @@ void TestEndToEnd::failedStartShowsApplicationError()
         "\n-{27}\nOK\n-{27}\n$"_s);
     const QRegularExpressionMatch match = format.match(QString::fromLatin1(copied));
     QVERIFY2(match.hasMatch(), copied.toPercentEncoding(" \n-.").constData());
-    // The position lies inside the executable's image.
+    // The position lies inside the executable's image (the file the process
+    // runs: the program may start through a script).
     const qint64 position = match.captured(1).toLongLong(nullptr, 16);
+    const QString image =
+        QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(failing.process().processId()));
     QVERIFY(position > 0);
-    QVERIFY(position < QFileInfo(program).size());
+    QVERIFY(position < QFileInfo(image).size());
 
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
     expectEnd(failing, 1, "the box was dismissed");
