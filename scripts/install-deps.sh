@@ -10,6 +10,8 @@
 #   install-deps.sh package-checks   that, and the checks of the package that
 #                                    Debian's CI runs (scripts/check-package.sh,
 #                                    scripts/check-piuparts.sh)
+#   install-deps.sh TASK --list      only names the packages that TASK
+#                                    installs on this release
 #   install-deps.sh cross ARCH
 #                           building the package and the tests for the Debian
 #                           architecture ARCH on this machine (a cross build),
@@ -22,21 +24,42 @@ set -euo pipefail
 
 task=${1:-test}
 
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# Another apt or dpkg at work (an unattended upgrade, a second checkout's
+# set-up) holds the package system's locks: the set-up waits for them for up
+# to ten minutes rather than failing at once. apt-get install waits by
+# itself; apt-get update does not, and is tried again while it says the lock
+# is held.
+lock_wait=600
+apt_waits=(-o DPkg::Lock::Timeout=$lock_wait)
+apt_update() {
+    local deadline=$((SECONDS + lock_wait)) log
+    until log=$("${sudo[@]}" apt-get update -q 2>&1); do
+        if [[ $log != *"Could not get lock"* ]] || [ $SECONDS -ge $deadline ]; then
+            printf '%s\n' "$log" >&2
+            return 1
+        fi
+        echo "Another apt holds the package lists; waiting for it"
+        sleep 5
+    done
+    printf '%s\n' "$log"
+}
+
 # A cross build: ARCH's libraries beside this machine's (multiarch), the
 # cross compiler, the package's build dependencies for ARCH as debian/control
 # names them for a cross build, and qemu's user mode for ARCH's programs.
 if [ "$task" = cross ]; then
     arch=${2:?usage: $0 cross ARCH}
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
         "${sudo[@]}" dpkg --add-architecture "$arch"
     fi
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+    apt_update
+    "${sudo[@]}" apt-get "${apt_waits[@]}" install -y -q --no-install-recommends \
         "crossbuild-essential-$arch" dpkg-dev debhelper qemu-user fonts-dejavu-core
-    "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends -a "$arch" -P cross,nocheck \
+    "${sudo[@]}" apt-get "${apt_waits[@]}" build-dep -y -q --no-install-recommends -a "$arch" -P cross,nocheck \
         "$(cd "$(dirname "$0")/.." && pwd)"
     exit 0
 fi
@@ -129,6 +152,29 @@ esac
 # of the end-to-end test).
 where_available=(python3-fuse)
 
+# True when the release's package lists offer PACKAGE. The policy is read
+# whole before it is searched: a search that stops at its first match would
+# end apt-cache early, and under pipefail its broken pipe would count as
+# failure.
+release_has() {
+    local policy candidate='Candidate: [^(]'
+    policy=$(apt-cache policy "$1" 2>/dev/null) || return 1
+    [[ $policy =~ $candidate ]]
+}
+
+# With --list, only names the packages that the task installs on this
+# release, one a line: those it lists, less those of where_available that
+# the release does not have.
+if [ "${2:-}" = --list ]; then
+    for package in "${packages[@]}"; do
+        if [[ " ${where_available[*]} " == *" $package "* ]] && ! release_has "$package"; then
+            continue
+        fi
+        echo "$package"
+    done
+    exit 0
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
@@ -139,15 +185,12 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
+apt_update
 
 available=()
 for package in "${missing[@]}"; do
-    if [[ " ${where_available[*]} " == *" $package "* ]] \
-        && ! apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; then
+    if [[ " ${where_available[*]} " == *" $package "* ]] && ! release_has "$package"; then
         echo "Not in this release, left out: $package"
         continue
     fi
@@ -156,4 +199,4 @@ done
 [ ${#available[@]} -gt 0 ] || exit 0
 
 echo "Installing: ${available[*]}"
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${available[@]}"
+"${sudo[@]}" apt-get "${apt_waits[@]}" install -y -q --no-install-recommends "${available[@]}"
