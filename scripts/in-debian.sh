@@ -161,13 +161,18 @@ done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # Runs a command inside the root with a clean environment: nothing of this
-# machine's session (its display, bus or build settings) leaks in. The shell
-# waits for it rather than running it in the foreground, so that a signal
-# reaches the traps at once, and clean_up ends the command.
+# machine's session (its display, bus or build settings) leaks in, but for
+# whether this is CI and how many jobs the build and the tests may run. The
+# shell waits for it rather than running it in the foreground, so that a
+# signal reaches the traps at once, and clean_up ends the command.
+passed_on=()
+for variable in CI CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; do
+    [ -z "${!variable:-}" ] || passed_on+=("$variable=${!variable}")
+done
 in_root() {
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        DEBIAN_FRONTEND=noninteractive "$@" &
+        DEBIAN_FRONTEND=noninteractive "${passed_on[@]}" "$@" &
     wait $!
 }
 

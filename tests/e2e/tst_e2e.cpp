@@ -670,16 +670,22 @@ void TestEndToEnd::closingTheWindowDuringAReadEndsTheProgram()
 // A zorvi.txt on a FUSE file system whose reads never answer: the progress
 // box comes, the window answers pings, Escape gives the window back while the
 // read still hangs, and SIGTERM ends the program with 0. Skipped where FUSE
-// is not permitted (no /dev/fuse, no right to mount, no python3-fuse).
+// is not permitted (no /dev/fuse, no right to mount) or the release has no
+// python3-fuse; each reason says which.
 void TestEndToEnd::hungReadIsCancelledAndEnded()
 {
-    const QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+    if (!QFile::exists(u"/dev/fuse"_s))
+        QSKIP("FUSE is not permitted here: there is no /dev/fuse");
     QString fusermount = QStandardPaths::findExecutable(u"fusermount3"_s);
     if (fusermount.isEmpty())
         fusermount = QStandardPaths::findExecutable(u"fusermount"_s);
-    if (!QFile::exists(u"/dev/fuse"_s) || fusermount.isEmpty() || python.isEmpty())
-        QSKIP("FUSE is not available here (/dev/fuse, fusermount and Debian's python3 with "
-              "python3-fuse are needed)");
+    if (fusermount.isEmpty())
+        QSKIP(qPrintable(missingProgram({"fusermount3"})));
+    // Debian's own python3, which python3-fuse is for.
+    const QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+    if (python.isEmpty() || QProcess::execute(python, {u"-c"_s, u"import fuse"_s}) != 0)
+        QSKIP("python3-fuse is not installed (scripts/install-deps.sh adds it where the "
+              "release has it)");
 
     QTemporaryDir mountPoint;
     QVERIFY(mountPoint.isValid());
@@ -693,8 +699,7 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
            && !mounted.hasExpired())
         QThread::msleep(20);
     if (!QFileInfo::exists(dataFile))
-        QSKIP(qPrintable(u"No FUSE file system could be mounted here (not permitted, or "
-                         "python3-fuse missing): "_s
+        QSKIP(qPrintable(u"No FUSE file system could be mounted here (not permitted): "_s
                          + lastLines(fileSystem.process().readAllStandardError())));
 
     ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, mountPoint.path());
