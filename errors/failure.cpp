@@ -22,11 +22,10 @@ std::string readableTypeName(const std::type_info *type)
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
 }
 
-std::optional<Failure> describedFailureOf(void (*call)(const void *), const void *work)
+Failure describedCurrentException()
 {
     try {
-        call(work);
-        return std::nullopt;
+        throw;
     } catch (const Exception &e) {
         return Failure{e.className(), e.message()};
     } catch (const std::bad_alloc &e) {
@@ -42,17 +41,13 @@ std::optional<Failure> describedFailureOf(void (*call)(const void *), const void
 
 } // namespace
 
-namespace failuredetail {
-
-std::optional<Failure> runCaught(void (*call)(const void *), const void *work) noexcept
+Failure describeCurrentException() noexcept
 {
     try {
-        return describedFailureOf(call, work);
+        return describedCurrentException();
     } catch (...) {
         // The description itself found no memory. These two texts fit in
         // their strings without any.
         return Failure{"std::bad_alloc", kOutOfMemoryMessage};
     }
 }
-
-} // namespace failuredetail

@@ -3,7 +3,7 @@
 
 #include <optional>
 #include <string>
-#include <type_traits>
+#include <utility>
 
 // A failure as the boxes tell it: the kind of exception that ended the work
 // (its class name, for the start-up failure box) and its 8-bit message. An
@@ -21,22 +21,21 @@ inline constexpr const char *kUnknownExceptionMessage = "Unknown exception";
 // The text shown when memory ran out.
 inline constexpr const char *kOutOfMemoryMessage = "Out of memory";
 
-namespace failuredetail {
-std::optional<Failure> runCaught(void (*call)(const void *), const void *work) noexcept;
-}
-
-// Runs work and returns the failure that ended it, or nothing: the one place
-// where the program catches and describes exceptions. The program's own
+// The failure that the exception being handled describes: the program's own
 // exceptions name themselves; any other exception is described by its type
 // and, where it has one, its what() text; memory running out
-// (std::bad_alloc) reads "Out of memory".
+// (std::bad_alloc) reads "Out of memory". Called only inside a catch block.
+Failure describeCurrentException() noexcept;
+
+// Runs work and returns the failure that ended it, or nothing: the one place
+// where the program catches exceptions.
 template <class Work>
 std::optional<Failure> failureOf(Work &&work) noexcept
 {
-    using Callable = std::remove_reference_t<Work>;
-    return failuredetail::runCaught(
-        [](const void *callable) {
-            (*static_cast<Callable *>(const_cast<void *>(callable)))();
-        },
-        &work);
+    try {
+        std::forward<Work>(work)();
+        return std::nullopt;
+    } catch (...) {
+        return describeCurrentException();
+    }
 }
