@@ -3,6 +3,7 @@
 
 #include "lines/exceptions.h"
 #include "lineview/linecharacters.h"
+#include "lineview/viewtext.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -17,26 +18,6 @@
 namespace {
 
 constexpr char kInsertionError[] = "RichEdit line insertion error";
-
-// Qt's own line breaks, CR LF, CR, LF and the line separator that Shift+Enter
-// would insert, all as paragraph breaks: the one kind of break the view's
-// character count knows, as CR LF.
-QString withParagraphBreaks(QString text)
-{
-    const QChar paragraph = QChar::ParagraphSeparator;
-    text.replace(QStringLiteral("\r\n"), paragraph);
-    text.replace(u'\r', paragraph);
-    text.replace(u'\n', paragraph);
-    text.replace(QChar::LineSeparator, paragraph);
-    return text;
-}
-
-// The text's length in the view's characters: a paragraph break counts two,
-// a character above U+FFFF one.
-qint64 lengthOf(const QString &text)
-{
-    return lineview::characterCount(text) + text.count(QChar::ParagraphSeparator);
-}
 
 // The longest start of text whose length is at most room: a paragraph break
 // takes both its characters or none, and a character above U+FFFF, two
@@ -88,14 +69,15 @@ void RichEditStrings::Add(const std::string &line)
 
     // The view receives the text as a zero-terminated string: nothing of the
     // line from its first NUL on, nor the break that would follow the line.
-    const QString lineText = withParagraphBreaks(shown.text);
+    const QString lineText = lineview::asViewText(shown.text);
     if (lastRowEmpty)
         view_.insertAtEnd(shown.endsAtNul ? lineText : lineText + QChar::ParagraphSeparator);
     else
         view_.insertAtEnd(QChar::ParagraphSeparator + lineText);
 
-    // The append took the whole text when the caret moved by its length.
-    const qint64 expectedEnd = start + shown.characters + 2;
+    // The append took the whole text when the caret moved by its length, as
+    // the view counts what it shows: a break in the line counts two.
+    const qint64 expectedEnd = start + lineview::viewLength(lineText) + 2;
     if (shown.endsAtNul || !shown.whole || view_.caretPosition() != expectedEnd)
         throw EOutOfResources(kInsertionError);
 }
@@ -240,7 +222,7 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::InsertParagraphSeparator))
         typed = 2;
     else if (typesText(event))
-        typed = lengthOf(withParagraphBreaks(event->text()));
+        typed = lineview::viewLength(lineview::asViewText(event->text()));
     if (typed > roomForSelectionReplacement()) {
         event->accept(); // refused: the view is full
         return;
@@ -250,7 +232,7 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    const QString commit = withParagraphBreaks(event->commitString());
+    const QString commit = lineview::asViewText(event->commitString());
     const QString fitting = fittingStart(commit, roomForSelectionReplacement());
     if (fitting == event->commitString()) {
         QTextEdit::inputMethodEvent(event);
@@ -271,7 +253,7 @@ void TRichEdit::insertFromMimeData(const QMimeData *source)
 {
     if (!canInsertFromMimeData(source))
         return;
-    const QString text = withParagraphBreaks(source->text());
+    const QString text = lineview::asViewText(source->text());
     const QString fitting = fittingStart(text, roomForSelectionReplacement());
     if (fitting.isEmpty())
         return;

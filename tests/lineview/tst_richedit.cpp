@@ -120,6 +120,26 @@ void TestRichEdit::add_data()
         << QByteArray() << -1 << QByteArrayList{} << unlimited
         << QByteArray("caf\xe9 \xa0\x80\xff\x93") << QByteArray("café \u00a0€ÿ“\r\n") << false;
 
+    // A character the text engine would make a break of its own shows as a
+    // break, counted two, or as U+FFFD; the line still shows whole, and so
+    // does the next.
+    QTest::newRow("line separator shows as a break, and the next line follows")
+        << QByteArray() << -1 << QByteArrayList{"first", "a\xe2\x80\xa8" "b"} << unlimited
+        << QByteArray("third") << QByteArray("first\r\na\r\nb\r\nthird\r\n") << false;
+    QTest::newRow("paragraph separator shows as a break")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited << QByteArray("a\xe2\x80\xa9" "b")
+        << QByteArray("a\r\nb\r\n") << false;
+    QTest::newRow("the engine's frame marks show as U+FFFD")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited
+        << QByteArray("a\xef\xb7\x90" "b\xef\xb7\x91")
+        << QByteArray("a\xef\xbf\xbd" "b\xef\xbf\xbd\r\n") << false;
+    QTest::newRow("a break in the line counts two: exactly full")
+        << QByteArray() << -1 << QByteArrayList{} << 6 << QByteArray("a\xe2\x80\xa8" "b")
+        << QByteArray("a\r\nb\r\n") << false;
+    QTest::newRow("a break in the line counts two: one over")
+        << QByteArray() << -1 << QByteArrayList{} << 5 << QByteArray("a\xe2\x80\xa8" "b")
+        << QByteArray("a\r\nb") << true;
+
     // A selection that reaches the end leaves the caret there: it is dropped
     // all the same, or the appended text would join it.
     QTest::newRow("typed rows selected to the end")
@@ -360,6 +380,21 @@ void TestRichEdit::userInputStaysWithinCapacity_data()
         << QByteArray("abcdef") << true << 4 << InputWay::Paste << "123456" << QByteArray("1234");
     QTest::newRow("paste into a full view")
         << QByteArray("abc") << false << 3 << InputWay::Paste << "x" << QByteArray("abc");
+
+    // The engine's frame marks count one each, as the U+FFFD they show as;
+    // a pasted line or paragraph separator is a break of two.
+    QTest::newRow("pasted frame marks count one each")
+        << QByteArray() << false << 3 << InputWay::Paste << u"a\ufdd0\ufdd1\ufdd0"_s
+        << QByteArray("a\xef\xbf\xbd\xef\xbf\xbd");
+    QTest::newRow("pasted separators are breaks")
+        << QByteArray() << false << 7 << InputWay::Paste << u"a\u2028b\u2029c"_s
+        << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("pasted separator is not split")
+        << QByteArray() << false << 5 << InputWay::Paste << u"a\u2028b\u2029c"_s
+        << QByteArray("a\r\nb");
+    QTest::newRow("input method frame mark counts one")
+        << QByteArray("ab") << false << 3 << InputWay::InputMethod << u"\ufdd1c"_s
+        << QByteArray("ab\xef\xbf\xbd");
 
     QTest::newRow("input method commit cut to fit")
         << QByteArray("ab") << false << 4 << InputWay::InputMethod << "cdef" << QByteArray("abcd");
