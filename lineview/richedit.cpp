@@ -3,6 +3,7 @@
 
 #include "lines/exceptions.h"
 #include "lineview/linecharacters.h"
+#include "lineview/usercodepage.h"
 #include "lineview/viewtext.h"
 
 #include <QInputMethodEvent>
@@ -65,7 +66,7 @@ void RichEditStrings::Add(const std::string &line)
     // One character more than the view has room for tells that the text goes
     // on: nothing past that is converted, however long the line.
     const qint64 room = std::max<qint64>(view_.room(), 0);
-    const lineview::LineCharacters shown = lineview::charactersOf(line, room + 1);
+    const lineview::LineCharacters shown = lineview::charactersOf(line, room + 1, view_.legacy_);
 
     // The view receives the text as a zero-terminated string: nothing of the
     // line from its first NUL on, nor the break that would follow the line.
@@ -113,7 +114,9 @@ void keepHiddenScrollBarsFromScreenReaders(QAbstractScrollArea &view)
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
+TRichEdit::TRichEdit(QWidget *parent)
+    : QTextEdit(parent),
+      legacy_(lineview::windowsCodePageFor(lineview::LocaleVariables::ofThisProcess()))
 {
     setReadOnly(false);
     setLineWrapMode(QTextEdit::WidgetWidth);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lineview/legacycodepage.h"
 #include "lineview/surrogatepaircount.h"
 
 #include <QTextEdit>
@@ -79,6 +80,8 @@ private:
     void hideSelectionWithoutFocus();
 
     RichEditStrings lines_{*this};
+    // Chosen once, when the view is made: the user's locale does not change.
+    const lineview::LegacyCodePage legacy_;
     int capacity_ = kDefaultCapacity;
     SurrogatePairCount pairs_{*document()};
     bool updatingPalette_ = false;
