@@ -18,10 +18,18 @@
 // a line than it has room for, so the three should cost the same. Two more
 // fill the view with UTF-8 text, 65,537 characters of words of two-byte
 // letters and of emoji (four bytes), against the 65,537-byte line of ASCII.
+// Three more are 64 MiB lines that are not UTF-8, each shown in the code page
+// of its user's locale: Windows-1252 words for a German user, cp1251 for a
+// Russian one and Shift_JIS (two bytes a character) for a Japanese one; the
+// two are compared with the 1252 line, and the Shift_JIS one also with a
+// 64 MiB line of the same Japanese words in UTF-8, since Qt lays Japanese
+// text out at a cost of its own. Last, the conversion of each of these lines
+// alone, without the view: what the view makes of the bytes it can take.
 //
 //     bench_richedit [ROUNDS [floor|long]]     (default 9 rounds, both parts)
 
 #include "lines/exceptions.h"
+#include "lineview/linecharacters.h"
 #include "lineview/richedit.h"
 #include "lineview/showlines.h"
 
@@ -30,6 +38,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QStringDecoder>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -37,6 +46,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +93,22 @@ const std::string kTwoByteWords = "\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xba\xd0\
                                   "\xd0\xba\xd0\xbe\xd0\xbd\xd1\x86\xd0\xb0, ";
 // Emoji: four bytes of UTF-8 each, two UTF-16 units to Qt.
 const std::string kFourByteWords = "\xf0\x9f\x98\x80\xf0\x9f\x98\x81\xf0\x9f\x98\x82 ";
+// Words that are not UTF-8: Windows-1252 ("coffee with milk, " in French),
+// cp1251 ("a line with no end, " in Russian) and Shift_JIS (a greeting and
+// a comma in Japanese).
+const std::string kWindows1252Words = "caf\xe9 au lait, ";
+const std::string kCp1251Words = "\xf1\xf2\xf0\xee\xea\xe0 \xe1\xe5\xe7 \xea\xee\xed\xf6\xe0, ";
+const std::string kShiftJisWords = "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x41";
+const std::string kJapaneseUtf8Words =
+    "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\xe3\x80\x81";
+
+// The first count characters of a line in a legacy code page, as UTF-8.
+std::string legacyToUtf8(const char *decoderName, const std::string &line, std::size_t count)
+{
+    QStringDecoder decoder(decoderName);
+    const QString text = decoder.decode(QByteArrayView(line.data(), qsizetype(count * 2)));
+    return text.left(qsizetype(count)).toUtf8().toStdString();
+}
 
 // The text a band shows and displays: the Latin-1 letters of ASCII, or
 // words of two-byte or four-byte UTF-8 characters.
@@ -340,31 +366,56 @@ void compareWithTheFloor(int rounds)
 void compareLongLines(int rounds)
 {
     const std::size_t overCapacity = std::size_t(TRichEdit::kDefaultCapacity) + 1;
-    const std::vector<std::pair<const char *, std::string>> lines = {
+    struct LongLine {
+        const char *name;
+        std::string bytes;
+        const char *locale = "C";         // LC_ALL of the view that shows it
+        const char *decoderName = nullptr; // the page for its floor; none: UTF-8
+        int codePage = 1252;               // the page of that locale
+    };
+    const std::vector<LongLine> lines = {
         {"65,537 bytes", wordsOfLength("a line with no end, ", int(overCapacity))},
         {"10 MiB", wordsOfLength("a line with no end, ", 10 << 20)},
         {"64 MiB", wordsOfLength("a line with no end, ", 64 << 20)},
         {"UTF-8, 2 bytes", utf8OfLength(kTwoByteWords, overCapacity)},
         {"UTF-8, 4 bytes", utf8OfLength(kFourByteWords, overCapacity)},
+        {"64 MiB, 1252", wordsOfLength(kWindows1252Words, 64 << 20), "de_DE.UTF-8", "windows-1252",
+         1252},
+        {"64 MiB, 1251", wordsOfLength(kCp1251Words, 64 << 20), "ru_RU.UTF-8", "windows-1251",
+         1251},
+        {"64 MiB, 932", wordsOfLength(kShiftJisWords, 64 << 20), "ja_JP.UTF-8", "Shift_JIS", 932},
+        {"64 MiB, ja UTF-8", wordsOfLength(kJapaneseUtf8Words, 64 << 20), "ja_JP.UTF-8", nullptr,
+         932},
     };
     const int kinds = int(lines.size());
     std::vector<arrstr> stores(lines.size());
     std::vector<std::string> fills(lines.size());
     for (std::size_t kind = 0; kind < lines.size(); ++kind) {
-        stores[kind][arrstr::kFirstSlot] = lines[kind].second;
-        fills[kind] = utf8OfLength(lines[kind].second.substr(0, overCapacity * 4),
-                                   overCapacity - 1);
+        const LongLine &line = lines[kind];
+        stores[kind][arrstr::kFirstSlot] = line.bytes;
+        fills[kind] = line.decoderName
+            ? legacyToUtf8(line.decoderName, line.bytes, overCapacity - 1)
+            : utf8OfLength(line.bytes.substr(0, overCapacity * 4), overCapacity - 1);
     }
 
-    QWidget window;
-    window.resize(640, 480);
-    auto *view = new TRichEdit(&window);
-    view->setGeometry(160, 24, 449, 337);
+    // A view for each line, in a window of its own, each made while LC_ALL
+    // names the line's locale: the view takes the user's code page when it
+    // is made.
+    std::vector<std::unique_ptr<QWidget>> windows;
+    std::vector<TRichEdit *> views;
+    for (const LongLine &line : lines) {
+        qputenv("LC_ALL", line.locale);
+        windows.push_back(std::make_unique<QWidget>());
+        windows.back()->resize(640, 480);
+        views.push_back(new TRichEdit(windows.back().get()));
+        views.back()->setGeometry(160, 24, 449, 337);
+        windows.back()->show();
+    }
+    qunsetenv("LC_ALL");
     QWidget bareWindow;
     bareWindow.resize(640, 480);
     auto *bare = new QTextEdit(&bareWindow);
     bare->setGeometry(160, 24, 449, 337);
-    window.show();
     bareWindow.show();
     QApplication::processEvents();
 
@@ -384,6 +435,7 @@ void compareLongLines(int rounds)
         bareTimes[std::size_t(kind)].push_back((threadSeconds() - start) * 1e3);
     };
     const auto timeKind = [&](int kind) {
+        TRichEdit *view = views[std::size_t(kind)];
         view->Lines().Clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         const double start = threadSeconds();
@@ -428,8 +480,49 @@ void compareLongLines(int rounds)
     for (int kind = 0; kind < kinds; ++kind) {
         const double time = median(times[std::size_t(kind)]);
         const double floor = median(bareTimes[std::size_t(kind)]);
-        std::printf("%-15s %9.2f %13.2f %9.3f %13.3f\n", lines[std::size_t(kind)].first, time,
+        std::printf("%-15s %9.2f %13.2f %9.3f %13.3f\n", lines[std::size_t(kind)].name, time,
                     floor, time / floor, time / shortest);
+    }
+
+    // The lines in the user's code page against the 1252 one.
+    const auto kindNamed = [&](const char *name) {
+        for (int kind = 0; kind < kinds; ++kind)
+            if (std::string(lines[std::size_t(kind)].name) == name)
+                return kind;
+        return 0;
+    };
+    const char *const legacyKinds[] = {"64 MiB, 1252", "64 MiB, 1251", "64 MiB, 932",
+                                       "64 MiB, ja UTF-8"};
+    const double western = median(times[std::size_t(kindNamed("64 MiB, 1252"))]);
+    const double japanese = median(times[std::size_t(kindNamed("64 MiB, ja UTF-8"))]);
+    std::printf("\n%-16s %9s %9s %12s\n", "line", "zorvi ms", "to 1252", "to ja UTF-8");
+    for (const char *name : legacyKinds) {
+        const double time = median(times[std::size_t(kindNamed(name))]);
+        std::printf("%-16s %9.2f %9.3f %12.3f\n", name, time, time / western, time / japanese);
+    }
+
+    // The conversion alone, of the characters the view can take and one more.
+    const int conversions = rounds * 11;
+    std::printf("\nthe conversion alone, medians of %d rounds\n%-16s %9s %9s\n", conversions,
+                "line", "us", "to 1252");
+    std::vector<double> alone;
+    for (const char *name : legacyKinds) {
+        const LongLine &line = lines[std::size_t(kindNamed(name))];
+        const lineview::LegacyCodePage legacy(line.codePage);
+        std::vector<double> samples;
+        for (int round = 0; round < conversions; ++round) {
+            const double start = threadSeconds();
+            const lineview::LineCharacters shown =
+                lineview::charactersOf(line.bytes, TRichEdit::kDefaultCapacity + 1, legacy);
+            samples.push_back((threadSeconds() - start) * 1e6);
+            if (shown.characters != TRichEdit::kDefaultCapacity + 1) {
+                std::fprintf(stderr, "%s converted to %lld characters\n", name,
+                             static_cast<long long>(shown.characters));
+                std::exit(1);
+            }
+        }
+        alone.push_back(median(samples));
+        std::printf("%-16s %9.1f %9.3f\n", name, alone.back(), alone.back() / alone.front());
     }
     std::fflush(stdout);
 }

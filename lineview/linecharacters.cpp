@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lineview/linecharacters.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,27 +12,6 @@ namespace lineview {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Windows-1252 from 0x80 to 0x9F; every other byte is its Latin-1
-// character. The five bytes that code page leaves undefined stay the
-// control characters of their number, as its own conversion gives them.
-constexpr char16_t kWindows1252From0x80[32] = {
-    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
-    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
-};
-
-QString fromWindows1252(std::string_view bytes)
-{
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *out++ = value >= 0x80 && value < 0xA0 ? kWindows1252From0x80[value - 0x80] : value;
-    }
-    return text;
-}
 
 // The start of a line read as UTF-8: up to limit characters, its first NUL
 // or its end, whichever comes first.
@@ -129,7 +110,7 @@ qsizetype characterCount(QStringView text)
     return text.size() - pairs;
 }
 
-LineCharacters charactersOf(std::string_view line, qsizetype limit)
+LineCharacters charactersOf(std::string_view line, qsizetype limit, const LegacyCodePage &legacy)
 {
     if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         line.remove_prefix(kByteOrderMark.size());
@@ -138,21 +119,25 @@ LineCharacters charactersOf(std::string_view line, qsizetype limit)
     LineCharacters shown;
     const Utf8Start utf8 = readUtf8(line, limit);
     if (utf8.wellFormed) {
-        shown.text = QString::fromUtf8(line.data(), qsizetype(utf8.bytes));
+        // Only the first byte-order mark is left out: a second one is a
+        // character of the line, which QString::fromUtf8 would drop too.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        shown.text = decoder.decode(QByteArrayView(line.data(), qsizetype(utf8.bytes)));
         shown.characters = utf8.characters;
         shown.endsAtNul = utf8.atNul;
         shown.whole = utf8.atNul || utf8.bytes == line.size();
         return shown;
     }
-    std::size_t taken = std::min(line.size(), std::size_t(limit));
-    const std::size_t nul = line.substr(0, taken).find('\0');
+    // Of a long line, only the part that can show is looked at.
+    const std::size_t nul = line.substr(0, legacy.bytesLookedAt(limit)).find('\0');
     if (nul != std::string_view::npos) {
-        taken = nul;
+        line = line.substr(0, nul);
         shown.endsAtNul = true;
     }
-    shown.text = fromWindows1252(line.substr(0, taken));
-    shown.characters = qsizetype(taken);
-    shown.whole = shown.endsAtNul || taken == line.size();
+    LegacyCodePage::Decoded decoded = legacy.decode(line, limit);
+    shown.text = std::move(decoded.text);
+    shown.characters = decoded.characters;
+    shown.whole = decoded.whole;
     return shown;
 }
 

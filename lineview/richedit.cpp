@@ -3,6 +3,8 @@
 
 #include "lines/exceptions.h"
 #include "lineview/linecharacters.h"
+#include "lineview/usercodepage.h"
+#include "lineview/viewtext.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -17,26 +19,6 @@
 namespace {
 
 constexpr char kInsertionError[] = "RichEdit line insertion error";
-
-// Qt's own line breaks, CR LF, CR, LF and the line separator that Shift+Enter
-// would insert, all as paragraph breaks: the one kind of break the view's
-// character count knows, as CR LF.
-QString withParagraphBreaks(QString text)
-{
-    const QChar paragraph = QChar::ParagraphSeparator;
-    text.replace(QStringLiteral("\r\n"), paragraph);
-    text.replace(u'\r', paragraph);
-    text.replace(u'\n', paragraph);
-    text.replace(QChar::LineSeparator, paragraph);
-    return text;
-}
-
-// The text's length in the view's characters: a paragraph break counts two,
-// a character above U+FFFF one.
-qint64 lengthOf(const QString &text)
-{
-    return lineview::characterCount(text) + text.count(QChar::ParagraphSeparator);
-}
 
 // The longest start of text whose length is at most room: a paragraph break
 // takes both its characters or none, and a character above U+FFFF, two
@@ -84,18 +66,19 @@ void RichEditStrings::Add(const std::string &line)
     // One character more than the view has room for tells that the text goes
     // on: nothing past that is converted, however long the line.
     const qint64 room = std::max<qint64>(view_.room(), 0);
-    const lineview::LineCharacters shown = lineview::charactersOf(line, room + 1);
+    const lineview::LineCharacters shown = lineview::charactersOf(line, room + 1, view_.legacy_);
 
     // The view receives the text as a zero-terminated string: nothing of the
     // line from its first NUL on, nor the break that would follow the line.
-    const QString lineText = withParagraphBreaks(shown.text);
+    const QString lineText = lineview::asViewText(shown.text);
     if (lastRowEmpty)
         view_.insertAtEnd(shown.endsAtNul ? lineText : lineText + QChar::ParagraphSeparator);
     else
         view_.insertAtEnd(QChar::ParagraphSeparator + lineText);
 
-    // The append took the whole text when the caret moved by its length.
-    const qint64 expectedEnd = start + shown.characters + 2;
+    // The append took the whole text when the caret moved by its length, as
+    // the view counts what it shows: a break in the line counts two.
+    const qint64 expectedEnd = start + lineview::viewLength(lineText) + 2;
     if (shown.endsAtNul || !shown.whole || view_.caretPosition() != expectedEnd)
         throw EOutOfResources(kInsertionError);
 }
@@ -131,7 +114,9 @@ void keepHiddenScrollBarsFromScreenReaders(QAbstractScrollArea &view)
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
+TRichEdit::TRichEdit(QWidget *parent)
+    : QTextEdit(parent),
+      legacy_(lineview::windowsCodePageFor(lineview::LocaleVariables::ofThisProcess()))
 {
     setReadOnly(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -240,7 +225,7 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::InsertParagraphSeparator))
         typed = 2;
     else if (typesText(event))
-        typed = lengthOf(withParagraphBreaks(event->text()));
+        typed = lineview::viewLength(lineview::asViewText(event->text()));
     if (typed > roomForSelectionReplacement()) {
         event->accept(); // refused: the view is full
         return;
@@ -250,7 +235,7 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    const QString commit = withParagraphBreaks(event->commitString());
+    const QString commit = lineview::asViewText(event->commitString());
     const QString fitting = fittingStart(commit, roomForSelectionReplacement());
     if (fitting == event->commitString()) {
         QTextEdit::inputMethodEvent(event);
@@ -271,7 +256,7 @@ void TRichEdit::insertFromMimeData(const QMimeData *source)
 {
     if (!canInsertFromMimeData(source))
         return;
-    const QString text = withParagraphBreaks(source->text());
+    const QString text = lineview::asViewText(source->text());
     const QString fitting = fittingStart(text, roomForSelectionReplacement());
     if (fitting.isEmpty())
         return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lineview/legacycodepage.h"
 #include "lineview/surrogatepaircount.h"
 
 #include <QTextEdit>
@@ -65,7 +66,7 @@ private:
 
     // Puts the caret at the end, dropping any selection, and inserts as much
     // of text as the capacity leaves room for, without formatting and without
-    // an undo step. A U+2029 in text is a paragraph break.
+    // an undo step. text is as lineview::asViewText gives it.
     void insertAtEnd(const QString &text);
     // Room left at the end of the text; less than 0 when the text is longer
     // than a capacity set after it was typed.
@@ -79,6 +80,8 @@ private:
     void hideSelectionWithoutFocus();
 
     RichEditStrings lines_{*this};
+    // Chosen once, when the view is made: the user's locale does not change.
+    const lineview::LegacyCodePage legacy_;
     int capacity_ = kDefaultCapacity;
     SurrogatePairCount pairs_{*document()};
     bool updatingPalette_ = false;

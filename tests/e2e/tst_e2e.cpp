@@ -180,6 +180,8 @@ private slots:
     void init();
 
     void readDisplayErrorAndClose();
+    void legacyLineInTheUsersCodePage_data();
+    void legacyLineInTheUsersCodePage();
     void scaleSettings_data();
     void scaleSettings();
     void failedStartShowsApplicationError();
@@ -382,6 +384,53 @@ void TestEndToEnd::readDisplayErrorAndClose()
 
     // The program goes on; closing its window ends it with 0.
     QVERIFY(zorvi.process().state() == QProcess::Running);
+    QVERIFY(closeAsTheUserDoes(window));
+    expectEnd(zorvi, 0, "its window was closed");
+}
+
+// A line that is not UTF-8 shows in the code page of the user's language,
+// taken from the locale's name (which need not be installed); a UTF-8 line
+// beside it still shows as UTF-8.
+void TestEndToEnd::legacyLineInTheUsersCodePage_data()
+{
+    QTest::addColumn<QString>("setting"); // NAME=value; LC_ALL and LC_CTYPE unset
+    QTest::addColumn<QList<QByteArray>>("shown");
+
+    QTest::newRow("Russian user: cp1251")
+        << u"LANG=ru_RU.UTF-8"_s << QList<QByteArray>{"Привет, мир!", "Grüße"};
+    QTest::newRow("C: the same bytes in Windows-1252")
+        << u"LANG=C"_s << QList<QByteArray>{"Ïðèâåò, ìèð!", "Grüße"};
+}
+
+void TestEndToEnd::legacyLineInTheUsersCodePage()
+{
+    QFETCH(QString, setting);
+    QFETCH(QList<QByteArray>, shown);
+    {
+        QFile file(folder_->filePath(u"zorvi.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0!\n" // cp1251
+                   "Gr\xc3\xbc\xc3\x9f" "e\n");                      // UTF-8
+    }
+    QProcessEnvironment environment = environment_;
+    environment.remove(u"LC_ALL"_s);
+    environment.remove(u"LC_CTYPE"_s);
+    environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder_->path());
+    QVERIFY2(zorvi.started(), "zorvi did not start");
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
+                                           + lastLines(zorvi.process().readAllStandardError())));
+
+    // Enter on the first focus, "Read"; then a click on "Display".
+    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
+                                u"click"_s, u"1"_s})
+                .exitCode
+            == 0);
+    QCOMPARE(copiedViewLines(window), shown);
+
     QVERIFY(closeAsTheUserDoes(window));
     expectEnd(zorvi, 0, "its window was closed");
 }

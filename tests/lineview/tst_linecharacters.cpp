@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The characters a stored line shows as: UTF-8 where its bytes are
-// well-formed UTF-8, Windows-1252 byte for byte otherwise.
+// well-formed UTF-8, otherwise the user's legacy code page: Windows-1252
+// byte for byte in the first table, each other page in the second.
 #include "lineview/linecharacters.h"
 
 #include <QTest>
@@ -15,6 +16,7 @@ std::string_view viewOf(const QByteArray &bytes)
 }
 
 constexpr qsizetype kNoLimit = 1 << 20;
+constexpr int kWestern = 1252;
 
 } // namespace
 
@@ -24,6 +26,8 @@ class TestLineCharacters : public QObject {
 private slots:
     void charactersOf_data();
     void charactersOf();
+    void inTheLegacyCodePage_data();
+    void inTheLegacyCodePage();
 };
 
 void TestLineCharacters::charactersOf_data()
@@ -81,6 +85,10 @@ void TestLineCharacters::charactersOf_data()
     QTest::newRow("byte-order mark before Windows-1252")
         << "\xef\xbb\xbf" "caf\xe9"_ba << kNoLimit << u"café"_s << true << false;
     QTest::newRow("byte-order mark alone") << "\xef\xbb\xbf"_ba << kNoLimit << QString() << true << false;
+    QTest::newRow("second byte-order mark is a character")
+        << "\xef\xbb\xbf\xef\xbb\xbf" "abc"_ba << kNoLimit << u"\ufeffabc"_s << true << false;
+    QTest::newRow("two byte-order marks alone") << "\xef\xbb\xbf\xef\xbb\xbf"_ba << kNoLimit
+                                                << u"\ufeff"_s << true << false;
     QTest::newRow("U+FEFF inside a line") << "a\xef\xbb\xbf" "b"_ba << kNoLimit << u"a\ufeffb"_s
                                           << true << false;
 
@@ -92,6 +100,12 @@ void TestLineCharacters::charactersOf_data()
     QTest::newRow("Latin-1 letter after a long run of ASCII")
         << "plain words, then caf\xe9"_ba << kNoLimit << u"plain words, then café"_s << true
         << false;
+    QTest::newRow("NUL in a Windows-1252 line") << "caf\xe9\0x"_ba << kNoLimit << u"café"_s
+                                                << true << true;
+    QTest::newRow("NUL right after a Windows-1252 byte") << "\x93\0"_ba << kNoLimit << u"“"_s
+                                                         << true << true;
+    QTest::newRow("NUL in a Windows-1252 line, right at the limit")
+        << "caf\xe9\0x"_ba << qsizetype(4) << u"café"_s << true << true;
     QTest::newRow("UTF-8 before a NUL, other bytes after it")
         << "K\xc3\xb6ln\0\xff"_ba << kNoLimit << u"Köln"_s << true << true;
 
@@ -119,11 +133,107 @@ void TestLineCharacters::charactersOf()
     QFETCH(bool, whole);
     QFETCH(bool, endsAtNul);
 
-    const lineview::LineCharacters characters = lineview::charactersOf(viewOf(line), limit);
+    const lineview::LineCharacters characters = lineview::charactersOf(viewOf(line), limit, lineview::LegacyCodePage(kWestern));
     QCOMPARE(characters.text, shown);
     QCOMPARE(characters.characters, qsizetype(shown.toUcs4().size()));
     QCOMPARE(characters.whole, whole);
     QCOMPARE(characters.endsAtNul, endsAtNul);
+}
+
+void TestLineCharacters::inTheLegacyCodePage_data()
+{
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qsizetype>("limit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("whole");
+
+    // One line in each page, in its language. The Windows forms of the pages
+    // show in their own characters: 0x80 as the euro sign in 936, A3 E1 in
+    // 950, 0x5C as a backslash and the NEC and IBM rows in 932, the extended
+    // syllables in 949.
+    QTest::newRow("1250 Polish") << 1250 << "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1"_ba
+                                 << kNoLimit << u"Zażółć gęślą jaźń"_s << true;
+    QTest::newRow("1251 Russian") << 1251 << "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0!"_ba
+                                  << kNoLimit << u"Привет, мир!"_s << true;
+    QTest::newRow("1251 Ukrainian and Serbian letters")
+        << 1251 << "\xb2\xbf\xaa\xa5 \x80\x8c\x9a"_ba << kNoLimit << u"ІїЄҐ ЂЊљ"_s << true;
+    QTest::newRow("1253 Greek") << 1253 << "\xc1\xe8\xde\xed\xe1"_ba << kNoLimit << u"Αθήνα"_s
+                                << true;
+    QTest::newRow("1254 Turkish") << 1254 << "\xddyi g\xfcnler \xfe\xf0"_ba << kNoLimit
+                                  << u"İyi günler şğ"_s << true;
+    QTest::newRow("1255 Hebrew") << 1255 << "\xf9\xec\xe5\xed"_ba << kNoLimit << u"שלום"_s
+                                 << true;
+    QTest::newRow("1256 Arabic") << 1256 << "\xe3\xd1\xcd\xc8\xc7"_ba << kNoLimit
+                                 << u"مرحبا"_s << true;
+    QTest::newRow("1257 Lithuanian") << 1257 << "A\xe8i\xfb"_ba << kNoLimit << u"Ačiū"_s << true;
+    QTest::newRow("1258 Vietnamese") << 1258 << "Vi\xea\xf2t"_ba << kNoLimit
+                                     << u"Vi\u00ea\u0323t"_s << true;
+    QTest::newRow("874 Thai") << 874 << "\xca\xc7\xd1\xca\xb4\xd5"_ba << kNoLimit
+                              << u"สวัสดี"_s << true;
+    QTest::newRow("932 Japanese") << 932 << "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"_ba
+                                  << kNoLimit << u"こんにちは"_s << true;
+    QTest::newRow("932 Windows forms") << 932 << "\x5c\x87\x40\xfa\x40\xb1"_ba << kNoLimit
+                                       << u"\\①ⅰｱ"_s << true;
+    QTest::newRow("936 Simplified Chinese") << 936 << "\xc4\xe3\xba\xc3 \x80"_ba << kNoLimit
+                                            << u"你好 €"_s << true;
+    QTest::newRow("949 Korean") << 949 << "\xbe\xc8\xb3\xe7 \x81\x41"_ba << kNoLimit
+                                << u"안녕 갂"_s << true;
+    QTest::newRow("950 Traditional Chinese") << 950 << "\xa4\xa4\xa4\xe5 \xa3\xe1"_ba
+                                             << kNoLimit << u"中文 €"_s << true;
+    QTest::newRow("unknown page is 1252") << 12345 << "caf\xe9"_ba << kNoLimit << u"café"_s
+                                          << true;
+
+    // A byte that is no character of the page shows as U+FFFD; a lead byte
+    // without its second byte is one U+FFFD, never half a character, and
+    // the byte after it shows as itself.
+    QTest::newRow("1253 undefined byte") << 1253 << "\xc1\xd2"_ba << kNoLimit << u"Α\ufffd"_s
+                                         << true;
+    QTest::newRow("932 lead byte before a space") << 932 << "a\x81 b"_ba << kNoLimit
+                                                  << u"a\ufffd b"_s << true;
+    QTest::newRow("932 lead byte at the line's end") << 932 << "\x82\xb1\x82"_ba << kNoLimit
+                                                     << u"こ\ufffd"_s << true;
+    QTest::newRow("932 bytes no page character") << 932 << "\xa0\xfd"_ba << kNoLimit
+                                                 << u"\ufffd\ufffd"_s << true;
+    QTest::newRow("936 lead byte before a space") << 936 << "\x81 \xc4"_ba << kNoLimit
+                                                  << u"\ufffd \ufffd"_s << true;
+    QTest::newRow("949 lead byte at the line's end") << 949 << "\xbe\xc8\xb0"_ba << kNoLimit
+                                                     << u"안\ufffd"_s << true;
+    QTest::newRow("950 lead byte at the line's end") << 950 << "\xa4\xa4\xa4"_ba << kNoLimit
+                                                     << u"中\ufffd"_s << true;
+
+    // A limit takes whole characters: a pair is one character, taken whole
+    // or not at all.
+    QTest::newRow("932 limit in pairs") << 932 << "\x82\xb1\x82\xf1\x82\xc9"_ba << qsizetype(2)
+                                        << u"こん"_s << false;
+    QTest::newRow("932 limit exactly the line") << 932 << "\x82\xb1\x82\xf1\x82\xc9"_ba
+                                                << qsizetype(3) << u"こんに"_s << true;
+    QTest::newRow("932 limit after a single byte") << 932 << "a\x82\xb1" "b"_ba << qsizetype(2)
+                                                   << u"aこ"_s << false;
+    QTest::newRow("932 limit one short of a pair") << 932 << "a\x82\xb1"_ba << qsizetype(1)
+                                                   << u"a"_s << false;
+    QTest::newRow("932 limit where the bytes looked at end in a lead byte")
+        << 932 << "\x82\xb1\x82\xf1"_ba << qsizetype(1) << u"こ"_s << false;
+    QTest::newRow("936 limit in pairs") << 936 << "\xc4\xe3\xba\xc3"_ba << qsizetype(1)
+                                        << u"你"_s << false;
+    QTest::newRow("1251 limit") << 1251 << "\xcf\xf0\xe8"_ba << qsizetype(2) << u"Пр"_s << false;
+}
+
+void TestLineCharacters::inTheLegacyCodePage()
+{
+    QFETCH(int, codePage);
+    QFETCH(QByteArray, line);
+    QFETCH(qsizetype, limit);
+    QFETCH(QString, shown);
+    QFETCH(bool, whole);
+
+    const lineview::LegacyCodePage legacy(codePage);
+    QCOMPARE(legacy.number(), codePage == 12345 ? kWestern : codePage);
+    const lineview::LineCharacters characters = lineview::charactersOf(viewOf(line), limit, legacy);
+    QCOMPARE(characters.text, shown);
+    QCOMPARE(characters.characters, qsizetype(shown.toUcs4().size()));
+    QCOMPARE(characters.whole, whole);
+    QVERIFY(!characters.endsAtNul);
 }
 
 QTEST_APPLESS_MAIN(TestLineCharacters)

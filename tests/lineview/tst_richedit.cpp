@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -56,6 +57,8 @@ private slots:
 
     void add_data();
     void add();
+    void addInTheUsersCodePage_data();
+    void addInTheUsersCodePage();
     void addDropsTheSelection();
     void addedTextHasNoFormatting();
     void wrappedLineIsOneAddSpanningRows();
@@ -119,6 +122,31 @@ void TestRichEdit::add_data()
     QTest::newRow("other bytes show as Windows-1252")
         << QByteArray() << -1 << QByteArrayList{} << unlimited
         << QByteArray("caf\xe9 \xa0\x80\xff\x93") << QByteArray("café \u00a0€ÿ“\r\n") << false;
+
+    // A character the text engine would make a break of its own shows as a
+    // break, counted two, or as U+FFFD; the line still shows whole, and so
+    // does the next.
+    QTest::newRow("line separator shows as a break, and the next line follows")
+        << QByteArray() << -1 << QByteArrayList{"first", "a\xe2\x80\xa8" "b"} << unlimited
+        << QByteArray("third") << QByteArray("first\r\na\r\nb\r\nthird\r\n") << false;
+    QTest::newRow("paragraph separator shows as a break")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited << QByteArray("a\xe2\x80\xa9" "b")
+        << QByteArray("a\r\nb\r\n") << false;
+    QTest::newRow("the engine's frame marks show as U+FFFD")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited
+        << QByteArray("a\xef\xb7\x90" "b\xef\xb7\x91")
+        << QByteArray("a\xef\xbf\xbd" "b\xef\xbf\xbd\r\n") << false;
+    QTest::newRow("a break in the line counts two: exactly full")
+        << QByteArray() << -1 << QByteArrayList{} << 6 << QByteArray("a\xe2\x80\xa8" "b")
+        << QByteArray("a\r\nb\r\n") << false;
+    QTest::newRow("a break in the line counts two: one over")
+        << QByteArray() << -1 << QByteArrayList{} << 5 << QByteArray("a\xe2\x80\xa8" "b")
+        << QByteArray("a\r\nb") << true;
+
+    QTest::newRow("a second byte-order mark is a character of the line")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "ab") << QByteArray("\xef\xbb\xbf" "ab\r\n")
+        << false;
 
     // A selection that reaches the end leaves the caret there: it is dropped
     // all the same, or the appended text would join it.
@@ -250,6 +278,87 @@ void TestRichEdit::add()
     QCOMPARE(view.textLength(), charactersIn(text));
 }
 
+void TestRichEdit::addInTheUsersCodePage_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // LC_ALL when the view is made
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("fails");
+
+    const int unlimited = TRichEdit::kDefaultCapacity;
+    const QByteArray privet("\xcf\xf0\xe8\xe2\xe5\xf2"); // "Привет" in cp1251
+    const QByteArray konnichiwa("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"); // Shift_JIS
+    QTest::newRow("cp1251 for a Russian user") << QByteArray("ru_RU.UTF-8") << unlimited << privet
+                                               << QByteArray("Привет\r\n") << false;
+    QTest::newRow("UTF-8 stays UTF-8 for a Russian user")
+        << QByteArray("ru_RU.UTF-8") << unlimited << QByteArray("Gr\xc3\xbc\xc3\x9f" "e")
+        << QByteArray("Grüße\r\n") << false;
+    QTest::newRow("the same bytes in C: Windows-1252") << QByteArray("C") << unlimited << privet
+                                                       << QByteArray("Ïðèâåò\r\n") << false;
+    QTest::newRow("the same bytes for a German user")
+        << QByteArray("de_DE.UTF-8") << unlimited << privet << QByteArray("Ïðèâåò\r\n") << false;
+    QTest::newRow("NUL in a cp1251 line") << QByteArray("ru_RU.UTF-8") << unlimited
+                                          << raw("\xcf\xf0\0\xe8") << QByteArray("Пр") << true;
+    QTest::newRow("Shift_JIS for a Japanese user") << QByteArray("ja_JP.UTF-8") << unlimited
+                                                   << konnichiwa << QByteArray("こんにちは\r\n")
+                                                   << false;
+
+    // A pair of bytes is one character: at the capacity, whole or not at all.
+    QTest::newRow("Shift_JIS fills it exactly") << QByteArray("ja_JP.UTF-8") << 7 << konnichiwa
+                                                << QByteArray("こんにちは\r\n") << false;
+    QTest::newRow("Shift_JIS, one over: the break is not split")
+        << QByteArray("ja_JP.UTF-8") << 6 << konnichiwa << QByteArray("こんにちは") << true;
+    QTest::newRow("Shift_JIS, over inside the line") << QByteArray("ja_JP.UTF-8") << 4
+                                                     << konnichiwa << QByteArray("こんにち")
+                                                     << true;
+    QTest::newRow("Shift_JIS with half-width letters, one over")
+        << QByteArray("ja_JP.UTF-8") << 2 << QByteArray("\xb1\x82\xb1\xb2") << QByteArray("ｱこ")
+        << true;
+    QTest::newRow("GBK fills it exactly") << QByteArray("zh_CN.UTF-8") << 4
+                                          << QByteArray("\xc4\xe3\xba\xc3")
+                                          << QByteArray("你好\r\n") << false;
+    QTest::newRow("Big5, one over inside the line") << QByteArray("zh_TW.UTF-8") << 1
+                                                    << QByteArray("\xa4\xa4\xa4\xe5")
+                                                    << QByteArray("中") << true;
+    QTest::newRow("UHC behind a typed row, exactly full")
+        << QByteArray("ko_KR.UTF-8") << 6 << QByteArray("\xbe\xc8\xb3\xe7")
+        << QByteArray("안녕\r\n") << false;
+}
+
+void TestRichEdit::addInTheUsersCodePage()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(int, capacity);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, fails);
+
+    const QByteArray before = qgetenv("LC_ALL");
+    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("LC_ALL", before);
+        else
+            qunsetenv("LC_ALL");
+    });
+    qputenv("LC_ALL", locale);
+    TRichEdit view;
+    view.setCapacity(capacity);
+
+    QByteArray failure;
+    try {
+        view.Lines().Add(toStd(line));
+    } catch (const EOutOfResources &error) {
+        failure = error.what();
+    }
+
+    QCOMPARE(textOf(view), text);
+    QCOMPARE(failure, fails ? kInsertionError : QByteArray());
+    QCOMPARE(view.caretPosition(), charactersIn(text));
+    QCOMPARE(view.textLength(), charactersIn(text));
+}
+
 void TestRichEdit::addDropsTheSelection()
 {
     TRichEdit view;
@@ -360,6 +469,21 @@ void TestRichEdit::userInputStaysWithinCapacity_data()
         << QByteArray("abcdef") << true << 4 << InputWay::Paste << "123456" << QByteArray("1234");
     QTest::newRow("paste into a full view")
         << QByteArray("abc") << false << 3 << InputWay::Paste << "x" << QByteArray("abc");
+
+    // The engine's frame marks count one each, as the U+FFFD they show as;
+    // a pasted line or paragraph separator is a break of two.
+    QTest::newRow("pasted frame marks count one each")
+        << QByteArray() << false << 3 << InputWay::Paste << u"a\ufdd0\ufdd1\ufdd0"_s
+        << QByteArray("a\xef\xbf\xbd\xef\xbf\xbd");
+    QTest::newRow("pasted separators are breaks")
+        << QByteArray() << false << 7 << InputWay::Paste << u"a\u2028b\u2029c"_s
+        << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("pasted separator is not split")
+        << QByteArray() << false << 5 << InputWay::Paste << u"a\u2028b\u2029c"_s
+        << QByteArray("a\r\nb");
+    QTest::newRow("input method frame mark counts one")
+        << QByteArray("ab") << false << 3 << InputWay::InputMethod << u"\ufdd1c"_s
+        << QByteArray("ab\xef\xbf\xbd");
 
     QTest::newRow("input method commit cut to fit")
         << QByteArray("ab") << false << 4 << InputWay::InputMethod << "cdef" << QByteArray("abcd");

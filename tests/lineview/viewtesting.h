@@ -34,10 +34,15 @@ inline QByteArray textOf(const TRichEdit &view)
 }
 
 // The length of UTF-8 text in the view's characters: one each, whatever
-// their code, CR and LF one each.
+// their code, CR and LF one each; a leading U+FEFF too, which
+// QString::fromUtf8 would drop. Each byte that is no continuation byte
+// starts a character.
 inline int charactersIn(const QByteArray &utf8)
 {
-    return int(QString::fromUtf8(utf8).toUcs4().size());
+    int characters = 0;
+    for (const char byte : utf8)
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return characters;
 }
 
 // Types UTF-8 text as the user would: each CR LF with the Enter key, each
