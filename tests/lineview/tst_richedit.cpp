@@ -64,6 +64,8 @@ private slots:
     void wrappedLineIsOneAddSpanningRows();
     void rightToLeftTextStaysLeftAligned();
     void clearEmptiesTheView();
+    void newViewHoldsItsDocumentedCapacity_data();
+    void newViewHoldsItsDocumentedCapacity();
 
     void userInputStaysWithinCapacity_data();
     void userInputStaysWithinCapacity();
@@ -420,6 +422,38 @@ void TestRichEdit::rightToLeftTextStaysLeftAligned()
         QVERIFY(block.layout()->lineCount() > 0);
         QCOMPARE(block.layout()->lineAt(0).naturalTextRect().left(), 0.0);
     }
+}
+
+void TestRichEdit::newViewHoldsItsDocumentedCapacity_data()
+{
+    QTest::addColumn<int>("lineLength");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("fails");
+
+    // The README and the manual page give the view's capacity as 65,536
+    // characters, a line break counting two: written out here, so that a
+    // change of the capacity fails this test.
+    QTest::newRow("a line and its break fill the view") << 65534 << 65536 << false;
+    QTest::newRow("one character more leaves no room for the break") << 65535 << 65535 << true;
+    QTest::newRow("a longer line is cut at the capacity") << 70000 << 65536 << true;
+}
+
+void TestRichEdit::newViewHoldsItsDocumentedCapacity()
+{
+    QFETCH(int, lineLength);
+    QFETCH(int, shown);
+    QFETCH(bool, fails);
+
+    TRichEdit view;
+    QByteArray failure;
+    try {
+        view.Lines().Add(std::string(std::size_t(lineLength), 'x'));
+    } catch (const EOutOfResources &error) {
+        failure = error.what();
+    }
+
+    QCOMPARE(failure, fails ? kInsertionError : QByteArray());
+    QCOMPARE(view.textLength(), shown);
 }
 
 void TestRichEdit::clearEmptiesTheView()
