@@ -2,7 +2,8 @@
 // Build tool: turns PNG images into C++ arrays of ARGB32 pixels (not
 // premultiplied, as the X server takes a window icon), so that the program
 // makes its window icon from pixels compiled in. Decoding PNGs at start-up
-// would bring in the code and buffers of the PNG decoder, about 0.3 MB.
+// would bring in the code and buffers of the PNG decoder, about 0.2 MB of
+// peak memory (docs/benchmarks.md, "Machinery weighed").
 // Usage: iconpixels OUTPUT.cpp IMAGE.png...
 #include <QFile>
 #include <QImage>
