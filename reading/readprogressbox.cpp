@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "reading/readprogressbox.h"
 
+#include "reading/typingpassthrough.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -49,6 +51,10 @@ ReadProgressBox::ReadProgressBox(QWidget *window) : QDialog(window)
     layout->addWidget(bar_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Shown without taking the keyboard; where the window system activates
+    // it all the same, the typing still reaches the window.
+    new TypingPassThrough(this, window);
 
     showProgress(0, 0);
 }
