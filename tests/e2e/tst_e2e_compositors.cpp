@@ -111,6 +111,8 @@ class TestCompositors : public QObject {
 private slots:
     void scaledSession_data();
     void scaledSession();
+    void typingDuringASlowRead_data();
+    void typingDuringASlowRead();
 
 private:
     bool startSway(QString *whyNot);
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<ChildProcess> compositor_;
     std::unique_ptr<ChildProcess> x11Holder_; // keeps sway's XWayland open to the test
     QSize output_ = kOutput; // the row's output, in device pixels
+    int scale_ = kScale;     // the row's output scale
     QString waylandDisplay_;
     QString x11Display_;
 };
@@ -169,6 +172,7 @@ void TestCompositors::scaledSession()
     QFETCH(QSize, output);
     QFETCH(QString, platform);
     output_ = output;
+    scale_ = kScale;
 
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
@@ -270,6 +274,72 @@ void TestCompositors::scaledSession()
     QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
 }
 
+void TestCompositors::typingDuringASlowRead_data()
+{
+    QTest::addColumn<QString>("compositor");
+    // At scale 1 the program runs on X11 through XWayland on both, and both
+    // activate the read's progress box when it shows.
+    QTest::newRow("KWin, scale 1") << u"kwin"_s;
+    QTest::newRow("sway, scale 1") << u"sway"_s;
+}
+
+// Typing into the view during a slow read (the probe's, about two seconds),
+// before and after the progress box shows: every key lands in the view, and
+// none cancels the read, whichever window the compositor activates.
+void TestCompositors::typingDuringASlowRead()
+{
+    QFETCH(QString, compositor);
+    output_ = QSize(1280, 1024);
+    scale_ = 1;
+
+    runtimeDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(runtimeDir_->isValid());
+    QVERIFY(makeOwnerOnly(runtimeDir_->path()));
+    const auto stop = qScopeGuard([this] {
+        x11Holder_.reset();
+        compositor_.reset();
+        runtimeDir_.reset();
+    });
+    QString whyNot;
+    const bool started = compositor == u"sway"_s ? startSway(&whyNot) : startKwin(false, &whyNot);
+    if (!started)
+        QSKIP(qPrintable(compositor + u" cannot run here: "_s + whyNot));
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> keepX11(
+        xcb_connect(qPrintable(x11Display_), nullptr), &xcb_disconnect);
+    QVERIFY(!xcb_connection_has_error(keepX11.get()));
+
+    QTemporaryDir folder;
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, sessionEnvironment(),
+                       folder.path());
+    QVERIFY(probe.started());
+    QVERIFY2(probe.waitForOutputLine("ready="), qPrintable(probe.howItEnded()));
+    QVERIFY2(probe.output().contains("window.title=Form1"), "the window is not on XWayland");
+    const X11Window window = x11Window(u"Form1"_s);
+    QVERIFY2(window.window != XCB_WINDOW_NONE, "the window is not on XWayland");
+    const QString id = QString::number(window.window);
+    const auto xdotool = [this](const QStringList &arguments) {
+        ChildProcess run(u"xdotool"_s, arguments, sessionEnvironment());
+        return run.started() && run.finished() && run.endedWith(0);
+    };
+
+    // Read from the keyboard (it has the first focus), then into the view.
+    QVERIFY(xdotool({u"key"_s, u"Return"_s}));
+    QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, id, u"380"_s, u"300"_s, u"click"_s, u"1"_s}));
+    QVERIFY(xdotool({u"type"_s, u"ab"_s}));
+    // The box's caption is the application's name, the probe's own here.
+    const QDeadlineTimer boxDeadline(kTimeoutMs);
+    while (x11Window(u"Startupprobe"_s).window == XCB_WINDOW_NONE && !boxDeadline.hasExpired())
+        QThread::msleep(20);
+    QVERIFY2(x11Window(u"Startupprobe"_s).window != XCB_WINDOW_NONE, "no progress box during the read");
+    QVERIFY(xdotool({u"type"_s, u"c d"_s}));
+    QVERIFY2(!probe.output().contains("read=served"),
+             "the read had ended before the typing: it proves nothing");
+
+    QVERIFY2(probe.waitForOutputLine("read=served"), "the read did not run to its end");
+    QCOMPARE(probe.endWith(SIGTERM), std::optional<int>(0));
+    QVERIFY2(probe.output().contains("\nview.text=abc d\n"), probe.output().constData());
+}
+
 // sway as an unprivileged user when the test is root: its runtime folder is
 // that user's.
 bool TestCompositors::startSway(QString *whyNot)
@@ -287,7 +357,7 @@ bool TestCompositors::startSway(QString *whyNot)
                                   "for_window [app_id=\".*\"] floating enable\n")
                        .arg(output_.width())
                        .arg(output_.height())
-                       .arg(kScale)
+                       .arg(scale_)
                        .toUtf8());
     }
     QString program = u"sway"_s;
@@ -375,7 +445,7 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
                           R"( "priority": 0}]}]}])")
                           .arg(output_.width())
                           .arg(output_.height())
-                          .arg(kScale)
+                          .arg(scale_)
                           .toUtf8());
     }
     {
@@ -386,7 +456,7 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
         if (!kwinrc.open(QIODevice::WriteOnly))
             return false;
         kwinrc.write(QByteArray("[Xwayland]\nScale=")
-                     + QByteArray::number(x11AtOutputScale ? kScale : 1) + '\n');
+                     + QByteArray::number(x11AtOutputScale ? scale_ : 1) + '\n');
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
@@ -396,14 +466,14 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
     environment.insert(u"HOME"_s, runtimeDir_->path());
     compositor_ = std::make_unique<ChildProcess>(
         copy,
-        QStringList{u"--virtual"_s, u"--width"_s, QString::number(output_.width() / kScale),
-                    u"--height"_s, QString::number(output_.height() / kScale), u"--scale"_s,
-                    QString::number(kScale), u"--xwayland"_s, u"--socket"_s, u"wayland-zorvi"_s},
+        QStringList{u"--virtual"_s, u"--width"_s, QString::number(output_.width() / scale_),
+                    u"--height"_s, QString::number(output_.height() / scale_), u"--scale"_s,
+                    QString::number(scale_), u"--xwayland"_s, u"--socket"_s, u"wayland-zorvi"_s},
         environment);
     if (!waitForSession(whyNot))
         return false;
     // And what the desktop then sets for X11 programs' resolution.
-    if (x11AtOutputScale && !setDotsPerInch(96 * kScale)) {
+    if (x11AtOutputScale && !setDotsPerInch(96 * scale_)) {
         *whyNot = u"xrdb could not set Xft.dpi on XWayland"_s;
         return false;
     }
