@@ -156,7 +156,8 @@ void TForm1::buildControls(const QScreen *screen)
     // However a button is pressed (mouse, key, screen reader), its handler
     // runs as a command: while a read runs, after it.
     connect(btnRead, &QPushButton::clicked, this, [this] {
-        dataReading.command(guarded(this, [this] { btnReadClick(btnRead); }));
+        dataReading.command(guarded(this, [this] { btnReadClick(btnRead); }),
+                            CommandQueue::Kind::Read);
     });
     connect(btnDisplay, &QPushButton::clicked, this, [this] {
         dataReading.command(guarded(this, [this] { btnDisplayClick(btnDisplay); }));

@@ -113,6 +113,7 @@ private slots:
     void cancelGivesTheWindowBackAtOnce_data();
     void cancelGivesTheWindowBackAtOnce();
     void readsOnAHungFileSystemStayBounded();
+    void oneCancelDropsTheReadsGivenDuringTheRead();
 
 private:
     // Clicks "Read" and runs action in the wait once the read has stalled;
@@ -527,6 +528,34 @@ void TestReadWait::readsOnAHungFileSystemStayBounded()
     form_->btnDisplay->click();
     QCOMPARE(form_->redt1->toPlainText(), u"back\n"_s);
     QCOMPARE(boxes.seen().size(), 20 - kMostReadsAtOnce);
+}
+
+// Read, Display, Read, Display given during a read that hangs, then one
+// Escape: the window is back, no other read starts (and holds no other
+// worker), and both Displays run, in order, on the line the read kept.
+void TestReadWait::oneCancelDropsTheReadsGivenDuringTheRead()
+{
+    fileSystem_->setContent("one\ntwo\n", 4);
+    clickReadAndWhileStalled([&] {
+        QWindow *window = form_->windowHandle();
+        for (const QPushButton *button :
+             {form_->btnRead, form_->btnDisplay, form_->btnRead, form_->btnDisplay})
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(button));
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+
+    QCOMPARE(form_->redt1->toPlainText(), u"one\none\n"_s);
+    QCOMPARE(fileSystem_->opens(), 1);
+    QCOMPARE(ReadJob::workersRunning(), 1);
+    QVERIFY(!progressBox());
+    QVERIFY(!anyMessageBoxShown());
+
+    // A Read given afterwards reads as usual.
+    fileSystem_->release();
+    QTRY_COMPARE(ReadJob::workersRunning(), 0);
+    fileSystem_->setContent("new\n");
+    form_->btnRead->click();
+    QCOMPARE(fileSystem_->opens(), 2);
 }
 
 ZORVI_GUI_TEST_MAIN(TestReadWait, 96)
