@@ -6,6 +6,7 @@
 // program (openbox), the same runs happen under that window manager.
 #include "tests/support/childprocess.h"
 #include "tests/support/x11close.h"
+#include "tests/support/x11outerframe.h"
 #include "tests/support/x11ping.h"
 
 #include <QDeadlineTimer>
@@ -188,6 +189,8 @@ private slots:
     void typingDuringAReadThatEndsInAnErrorBox();
     void closingTheWindowDuringAReadEndsTheProgram();
     void hungReadIsCancelledAndEnded();
+    void frameExtentsNoWindowManagerMeansAreIgnored_data();
+    void frameExtentsNoWindowManagerMeansAreIgnored();
 
 private:
     int pingAnswerMs(const QString &window);
@@ -780,6 +783,69 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
     qInfo("SIGTERM to the window gone, two reads hung: %lld ms", terminate.elapsed());
     fileSystem.process().kill(); // its requests then fail, and the kernel lets go
     expectEnd(zorvi, 0, "the file system went away");
+}
+
+void TestEndToEnd::frameExtentsNoWindowManagerMeansAreIgnored_data()
+{
+    QTest::addColumn<quint32>("value");
+    // On every side: values past int, at its end, and far beyond the screen.
+    QTest::newRow("0x80000000") << quint32(0x80000000u);
+    QTest::newRow("0x7FFFFFFF") << quint32(0x7FFFFFFFu);
+    QTest::newRow("100000") << quint32(100000u);
+}
+
+// Any X client can write a window's frame extents. Written by another
+// client while the program still fits its frame, extents that no window
+// manager could mean change nothing: the window keeps its fitted size and
+// the program runs on.
+void TestEndToEnd::frameExtentsNoWindowManagerMeansAreIgnored()
+{
+    if (!windowManager_)
+        QSKIP("without a window manager no frame is fitted");
+    QFETCH(quint32, value);
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, folder_->path());
+    QVERIFY2(zorvi.started(), "zorvi did not start");
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY2(!window.isEmpty(), qPrintable(zorvi.howItEnded()));
+    const xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    QVERIFY(display);
+    const auto clientSize = [&] {
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(display.get(), xcb_get_geometry(display.get(), id), nullptr),
+            &std::free);
+        return geometry ? QSize(geometry->width, geometry->height) : QSize();
+    };
+
+    // The window manager's own extents, and the client fitted to them.
+    std::optional<x11::Extents> real;
+    QTRY_VERIFY_WITH_TIMEOUT((real = x11::frameExtents(display.get(), id)).has_value(), kTimeoutMs);
+    const QSize fitted(928 - real->left - real->right, 480 - real->top - real->bottom);
+    QTRY_COMPARE_WITH_TIMEOUT(clientSize(), fitted, kTimeoutMs);
+
+    const char name[] = "_NET_FRAME_EXTENTS";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(display.get(),
+                              xcb_intern_atom(display.get(), 0, sizeof name - 1, name), nullptr),
+        &std::free);
+    QVERIFY(atom);
+    const std::uint32_t extents[4] = {value, value, value, value};
+    xcb_change_property(display.get(), XCB_PROP_MODE_REPLACE, id, atom->atom, XCB_ATOM_CARDINAL, 32,
+                        4, extents);
+    xcb_flush(display.get());
+    // Answered twice after the write: the program has taken it in.
+    QVERIFY2(pingAnswerMs(window) >= 0 && pingAnswerMs(window) >= 0,
+             qPrintable(zorvi.howItEnded()));
+
+    // A changed size would come through the window manager, a moment later.
+    QElapsedTimer stays;
+    stays.start();
+    while (stays.elapsed() < 1000 && clientSize() == fitted)
+        QThread::msleep(20);
+    QCOMPARE(clientSize(), fitted);
+    QVERIFY2(zorvi.process().state() == QProcess::Running, qPrintable(zorvi.howItEnded()));
+    QVERIFY(closeAsTheUserDoes(window));
+    expectEnd(zorvi, 0, "its window was closed");
 }
 
 int TestEndToEnd::pingAnswerMs(const QString &window)
