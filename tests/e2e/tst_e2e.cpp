@@ -32,7 +32,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -161,6 +163,102 @@ xcb_window_t windowId(const QString &window)
     return ok ? id : XCB_NONE;
 }
 
+// The size at which a top-level window with a given name is first mapped,
+// seen from a connection of its own that watches every window made on the
+// screen from the moment it is made: a window that jumps to its size only
+// after it has shown shows first at another.
+class FirstMapWatch {
+public:
+    FirstMapWatch(const QString &display, QByteArray name)
+        : connection_(xcb_connect(display.toLatin1().constData(), nullptr), &xcb_disconnect),
+          name_(std::move(name))
+    {
+        if (xcb_connection_has_error(connection_.get()))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_.get(), root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_.get());
+    }
+
+    // The client's size as it was first mapped; nothing where no such window
+    // mapped in time.
+    std::optional<QSize> firstMappedSize(int timeoutMs)
+    {
+        if (root_ == XCB_NONE)
+            return std::nullopt;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && !xcb_connection_has_error(connection_.get())) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_.get())) {
+                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owner(event,
+                                                                                       &std::free);
+                if (std::optional<QSize> size = take(event))
+                    return size;
+            }
+            pollfd readable{xcb_get_file_descriptor(connection_.get()), POLLIN, 0};
+            ::poll(&readable, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<QSize> take(const xcb_generic_event_t *event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+            if (created->parent != root_ || created->override_redirect)
+                break;
+            // Its size from here on: the events, and the size when they began.
+            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection_.get(), created->window, XCB_CW_EVENT_MASK, &mask);
+            const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(connection_.get(),
+                                       xcb_get_geometry(connection_.get(), created->window), nullptr),
+                &std::free);
+            sizes_[created->window] = geometry ? QSize(geometry->width, geometry->height)
+                                               : QSize(created->width, created->height);
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configured = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (configured->event == configured->window && sizes_.count(configured->window))
+                sizes_[configured->window] = QSize(configured->width, configured->height);
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto *mapped = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            if (mapped->event == mapped->window && sizes_.count(mapped->window)
+                && nameOf(mapped->window) == name_)
+                return sizes_[mapped->window];
+            break;
+        }
+        default:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    QByteArray nameOf(xcb_window_t window)
+    {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection_.get(),
+                                   xcb_get_property(connection_.get(), 0, window, XCB_ATOM_WM_NAME,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                   nullptr),
+            &std::free);
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection_;
+    QByteArray name_;
+    xcb_window_t root_ = XCB_NONE;
+    std::map<xcb_window_t, QSize> sizes_;
+};
+
 // Waits for the program to end, as what happened to it should make it, and
 // checks its exit code.
 void expectEnd(ChildProcess &program, int exitCode, const char *afterWhat)
@@ -205,6 +303,7 @@ private:
     QString startReadByKeyboard(ChildProcess &probe);
     bool waitForWindowManager();
     QRect frameGeometry(const QString &window);
+    QSize clientSize(const QString &window);
     Pixels windowPixels(const QString &window);
     QRect drawnReadButton(const QString &window);
     QByteArray waitForStartupMessage(xcb_connection_t *connection);
@@ -458,8 +557,11 @@ void TestEndToEnd::scaleSettings()
         environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
 
     // The folder without a data file.
+    FirstMapWatch firstMap(display_, "Form1");
     ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder_->path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
+    const std::optional<QSize> firstMapped = firstMap.firstMappedSize(kTimeoutMs);
+    QVERIFY2(firstMapped, "Form1 was never seen mapped");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
                                            + lastLines(zorvi.process().readAllStandardError())));
@@ -478,6 +580,16 @@ void TestEndToEnd::scaleSettings()
         // be a device pixel or two off on each side.
         QTRY_VERIFY_WITH_TIMEOUT(edgesWithin(frameGeometry(window), deviceFrame, 2), kTimeoutMs);
     }
+    // It showed at that size from the first: sized for the window manager's
+    // frame before it was mapped, not fitted to it only once shown.
+    const QSize settled = clientSize(window);
+    const int sizeSlack = !windowManager_ || scale == 1.0 ? 0 : 2;
+    QVERIFY2(std::abs(firstMapped->width() - settled.width()) <= sizeSlack
+                 && std::abs(firstMapped->height() - settled.height()) <= sizeSlack,
+             qPrintable(u"first mapped at %1x%2, then at %3x%4"_s.arg(firstMapped->width())
+                            .arg(firstMapped->height())
+                            .arg(settled.width())
+                            .arg(settled.height())));
 
     // "Read" as drawn, found from the pixels: its logical bounds times the
     // scale, to a pixel where the scale is not whole.
@@ -1037,6 +1149,19 @@ bool TestEndToEnd::closeAsTheUserDoes(const QString &window)
         return closeWindow(window);
     return tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window}).exitCode == 0
            && tool(u"xdotool"_s, {u"key"_s, u"alt+F4"_s}).exitCode == 0;
+}
+
+// The size of the window itself, without any frame around it.
+QSize TestEndToEnd::clientSize(const QString &window)
+{
+    const xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    if (id == XCB_NONE || !display)
+        return {};
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(display.get(), xcb_get_geometry(display.get(), id), nullptr),
+        &std::free);
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
 }
 
 // The bounds of the window's outermost ancestor below the root: the frame a
