@@ -320,6 +320,14 @@ void TestCompositors::typingDuringASlowRead()
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> keepX11(
         xcb_connect(qPrintable(x11Display_), nullptr), &xcb_disconnect);
     QVERIFY(!xcb_connection_has_error(keepX11.get()));
+    if (onWayland) {
+        // A KWin that offers its fake input otherwise (or not at all).
+        ChildProcess typist(QStringLiteral(KWIN_TYPE), {}, sessionEnvironment());
+        QVERIFY(typist.started() && typist.finished());
+        if (typist.endedWith(3))
+            QSKIP("KWin offers its fake input to no program of the test's here");
+        QVERIFY(typist.endedWith(0));
+    }
 
     QProcessEnvironment environment = sessionEnvironment();
     environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
