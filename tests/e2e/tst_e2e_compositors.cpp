@@ -390,8 +390,9 @@ void TestCompositors::typingDuringASlowRead()
              "the read had ended before the typing: it proves nothing");
 
     QVERIFY2(probe.waitForOutputLine("read=served"), "the read did not run to its end");
-    QCOMPARE(probe.endWith(SIGTERM), std::optional<int>(0));
+    const std::optional<int> exitCode = probe.endWith(SIGTERM);
     QVERIFY2(probe.output().contains("\nview.text=abc d\n"), probe.output().constData());
+    QCOMPARE(exitCode, std::optional<int>(0));
 }
 
 // sway as an unprivileged user when the test is root: its runtime folder is
