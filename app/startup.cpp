@@ -123,11 +123,13 @@ void showMainWindow(QWidget &mainWindow)
 
 int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWindow)
 {
+    // First of all: a signal that comes while the display is still looked
+    // at (which may wait on a display server) then waits for the loop.
+    terminationsignals::install();
     // Holds the X connection it opened until Qt has connected.
     std::optional<displayplatform::Surroundings> surroundings = displayplatform::systemSurroundings();
     if (!chooseDisplayPlatform(*surroundings))
         return 1;
-    terminationsignals::install();
     // Qt reads the font resolution as the application object is made.
     fontresolution::takeFromEnvironment();
 

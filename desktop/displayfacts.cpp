@@ -18,9 +18,9 @@
 #include <utility>
 
 namespace displayplatform {
-namespace {
 
-// The value of "Xft.dpi:" in X resources, one "name:\tvalue" a line.
+static_assert(kWaylandModeCurrent == WL_OUTPUT_MODE_CURRENT);
+
 std::optional<double> xftDotsPerInch(const std::string &resources)
 {
     static constexpr std::string_view kName = "Xft.dpi:";
@@ -41,7 +41,11 @@ std::optional<double> xftDotsPerInch(const std::string &resources)
     return std::nullopt;
 }
 
-} // namespace
+void takeWaylandMode(WaylandOutput &output, std::uint32_t flags, int width, int height)
+{
+    if (flags & kWaylandModeCurrent)
+        output.mode = PixelSize{width, height};
+}
 
 // The last X connection that opened, closed when the surroundings go.
 class Surroundings::HeldX11Connection {
@@ -194,10 +198,8 @@ private:
     static void mode(void *data, wl_output *output, std::uint32_t flags, std::int32_t width,
                      std::int32_t height, std::int32_t)
     {
-        if (!(flags & WL_OUTPUT_MODE_CURRENT))
-            return;
         if (WaylandOutput *announced = static_cast<WaylandOutputs *>(data)->find(output))
-            announced->mode = PixelSize{width, height};
+            takeWaylandMode(*announced, flags, width, height);
     }
     static void done(void *, wl_output *) {}
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -99,5 +100,20 @@ private:
 
 // The program's own surroundings.
 Surroundings systemSurroundings();
+
+// How the surroundings read what the system says, on their own.
+
+// The resolution that X resources (one "name:\tvalue" a line, as on the
+// root window) set in Xft.dpi; nothing where they set none, or one that is
+// no resolution (0, negative, not a number).
+std::optional<double> xftDotsPerInch(const std::string &resources);
+
+// wl_output's mode flag for the mode the output shows now.
+inline constexpr std::uint32_t kWaylandModeCurrent = 0x1;
+
+// Takes in one mode that a Wayland output lists (its mode event, with the
+// event's flags): an output may list every mode it can show, and only the
+// one it shows now is its mode.
+void takeWaylandMode(WaylandOutput &output, std::uint32_t flags, int width, int height);
 
 } // namespace displayplatform

@@ -65,18 +65,42 @@ bool supported(xcb_connection_t *connection, const char *hint)
     return std::find(atoms, atoms + count, wanted) != atoms + count;
 }
 
-std::optional<QMargins> readExtents(xcb_connection_t *connection, xcb_window_t window)
+struct ExtentsProperty {
+    bool set = false;
+    std::optional<QMargins> extents; // nothing where no window manager could mean them
+};
+
+// A frame that leaves less than a pixel of the screen for the window in
+// either direction is no window manager's: any X client can write the
+// property, and its values are not even bounded by int.
+bool withinScreen(std::uint64_t left, std::uint64_t right, std::uint64_t top,
+                  std::uint64_t bottom, const xcb_screen_t &screen)
+{
+    return left + right < screen.width_in_pixels && top + bottom < screen.height_in_pixels;
+}
+
+ExtentsProperty readExtentsProperty(xcb_connection_t *connection, xcb_window_t window)
 {
     const auto reply = owned(xcb_get_property_reply(
         connection,
         xcb_get_property(connection, 0, window, atom(connection, "_NET_FRAME_EXTENTS"),
                          XCB_ATOM_CARDINAL, 0, 4),
         nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
-        return std::nullopt;
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return {};
+    if (reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return {true, std::nullopt};
     // left, right, top, bottom
     const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
-    return QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]));
+    const xcb_screen_t &screen = *xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!withinScreen(values[0], values[1], values[2], values[3], screen))
+        return {true, std::nullopt};
+    return {true, QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]))};
+}
+
+std::optional<QMargins> readExtents(xcb_connection_t *connection, xcb_window_t window)
+{
+    return readExtentsProperty(connection, window).extents;
 }
 
 void sendToRoot(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
@@ -110,6 +134,12 @@ std::optional<QMargins> extents(WId window)
     if (!connection)
         return std::nullopt;
     return readExtents(connection, xcb_window_t(window));
+}
+
+bool extentsSet(WId window)
+{
+    xcb_connection_t *connection = qtConnection();
+    return connection && readExtentsProperty(connection, xcb_window_t(window)).set;
 }
 
 std::optional<QMargins> requestExtents(WId window, std::chrono::milliseconds timeout)

@@ -27,8 +27,14 @@ namespace x11frame {
 bool available();
 
 // The window manager's frame around the window (_NET_FRAME_EXTENTS); nothing
-// where it has set none: no window manager, or one that does not say.
+// where it has set none (no window manager, or one that does not say), and
+// nothing where the values are such as no window manager could mean: a
+// frame as wide or as high as the screen, or wider.
 std::optional<QMargins> extents(WId window);
+
+// Whether the window carries frame extents at all, those that extents()
+// refuses included.
+bool extentsSet(WId window);
 
 // Asks the window manager for the frame it will put around the window once
 // it is shown (_NET_REQUEST_FRAME_EXTENTS), and waits for the answer at most

@@ -79,10 +79,11 @@ TForm1::TForm1(QWidget *parent, lines::FileSystem &dataFileSystem)
     presentMainWindowsAsFrames();
     setWindowTitle(QString::fromLatin1(form1layout::kCaption));
 
-    // The client area has the colour of a button face.
-    QPalette background = palette();
-    background.setColor(QPalette::Window, background.color(QPalette::Button));
-    setPalette(background);
+    // The client area has the colour of a button face: drawn in the
+    // palette's button role, not in a colour copied from it, so that it
+    // follows the desktop's palette when that changes. The client area's
+    // widgets take the role from the window.
+    setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
     // The stored place, moved up and left where the window would not fit on
@@ -156,7 +157,8 @@ void TForm1::buildControls(const QScreen *screen)
     // However a button is pressed (mouse, key, screen reader), its handler
     // runs as a command: while a read runs, after it.
     connect(btnRead, &QPushButton::clicked, this, [this] {
-        dataReading.command(guarded(this, [this] { btnReadClick(btnRead); }));
+        dataReading.command(guarded(this, [this] { btnReadClick(btnRead); }),
+                            CommandQueue::Kind::Read);
     });
     connect(btnDisplay, &QPushButton::clicked, this, [this] {
         dataReading.command(guarded(this, [this] { btnDisplayClick(btnDisplay); }));

@@ -144,7 +144,11 @@ void OuterFrameKeeper::fitX11Frame()
     const std::optional<QMargins> extents = x11frame::extents(id);
     if (!extents) {
         // A window manager that does not name its frame: Qt's measure of it.
-        fitToFrame();
+        // Extents that no window manager could mean are taken as unknown
+        // (Qt's measure is made from them too): nothing to fit to, until
+        // they change.
+        if (!x11frame::extentsSet(id))
+            fitToFrame();
         return;
     }
     const std::optional<QRect> client = x11frame::clientBounds(id);

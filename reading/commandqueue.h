@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 
@@ -12,12 +13,22 @@
 class CommandQueue {
 public:
     using Command = std::function<void()>;
+    enum class Kind { Read, Other };
+    // Counts the commands given so far: a point in the order of commands.
+    using Mark = std::uint64_t;
 
     // Runs command now, or, while another one runs, after it and after the
     // ones that came before. A command must not throw (the window guards
     // each); if one does, or the queue cannot take it, the error display
     // shows the failure.
-    void run(Command command) noexcept;
+    void run(Command command, Kind kind = Kind::Other) noexcept;
+
+    // The point reached: the commands given from now on come after it.
+    Mark mark() const noexcept { return given_; }
+
+    // The Reads given after the mark that still wait never run; the other
+    // commands keep their order.
+    void dropReadsGivenAfter(Mark mark) noexcept;
 
     // The program is ending: commands still waiting never run.
     void dropWaiting() noexcept;
@@ -25,6 +36,13 @@ public:
     bool running() const noexcept { return running_; }
 
 private:
+    struct Waiting {
+        Command command;
+        Kind kind;
+        Mark given; // its place in the order of commands
+    };
+
     bool running_ = false;
-    std::deque<Command> waiting_;
+    Mark given_ = 0;
+    std::deque<Waiting> waiting_;
 };

@@ -23,13 +23,17 @@ std::optional<Failure> Reading::readLines(arrstr &lines, LineCount &lineCount)
     // that run are cancelled reads still held by the file system.
     if (ReadJob::workersRunning() >= kMostReadsAtOnce)
         return readsPileUp();
+    const CommandQueue::Mark started = commands_.mark();
     ReadJob job(lines, fileSystem_);
     lineCount = 0;
     switch (ReadWait(job, window_).run()) {
     case ReadWait::Outcome::Ended:
         return job.takeResult(lines, lineCount);
     case ReadWait::Outcome::Cancelled:
+        // One Cancel gives the window back: a Read given meanwhile would
+        // bring the wait, and its box, back at once.
         job.abandon(lines, lineCount);
+        commands_.dropReadsGivenAfter(started);
         return std::nullopt;
     case ReadWait::Outcome::LoopEnded:
         // The program is ending (its window closed, or a signal): the read

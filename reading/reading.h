@@ -34,13 +34,20 @@ public:
     {}
 
     // Runs a command of the window now, or after the one that runs (a read
-    // and any error box it raised) and those given before it.
-    void command(CommandQueue::Command command) noexcept { commands_.run(std::move(command)); }
+    // and any error box it raised) and those given before it. A Read is
+    // marked as such: Cancel drops the Reads given while the read ran.
+    void command(CommandQueue::Command command,
+                 CommandQueue::Kind kind = CommandQueue::Kind::Other) noexcept
+    {
+        commands_.run(std::move(command), kind);
+    }
 
     // Refills the store from the data file and returns when the read has
     // ended, the user has cancelled it, or the program is ending. Returns
     // the read's failure, if any. Cancelled, the store keeps the lines read
-    // whole before it, and no failure is returned. Returns readsPileUp(),
+    // whole before it, no failure is returned, and the Reads given while it
+    // ran are dropped (the other commands given meanwhile still run, in
+    // order, on what it kept). Returns readsPileUp(),
     // without touching the store, while kMostReadsAtOnce cancelled reads
     // still wait.
     std::optional<Failure> readLines(arrstr &lines, LineCount &lineCount);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "reading/readprogressbox.h"
 
+#include "reading/typingpassthrough.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -15,6 +18,20 @@ namespace {
 
 // The bar counts in thousandths: an int range cannot hold a file's bytes.
 constexpr int kBarSteps = 1000;
+
+// How wide a box must be for a window manager's title bar to show its
+// caption whole: besides the caption (in a bold face, as most write it),
+// the bar holds the window's icon and up to three buttons, each about as
+// wide as the bar is high, and many centre the caption between them.
+int widthForCaption(const QWidget &box)
+{
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const QFontMetrics metrics(captionFont);
+    const int button = metrics.height() + 6;
+    constexpr int kIconAndButtons = 4;
+    return metrics.horizontalAdvance(box.windowTitle()) + 2 * kIconAndButtons * button;
+}
 
 // 1048576 -> "1,048,576", as the program's other messages write numbers.
 QString withSeparators(std::uint64_t value)
@@ -49,6 +66,14 @@ ReadProgressBox::ReadProgressBox(QWidget *window) : QDialog(window)
     layout->addWidget(bar_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The box's size is its contents': they are made wide enough for the
+    // caption.
+    const QMargins margins = layout->contentsMargins();
+    what->setMinimumWidth(widthForCaption(*this) - margins.left() - margins.right());
+
+    // Shown without taking the keyboard; where the window system activates
+    // it all the same, the typing still reaches the window.
+    new TypingPassThrough(this, window);
 
     showProgress(0, 0);
 }

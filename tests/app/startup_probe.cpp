@@ -20,8 +20,9 @@
 //                   is blocked in the kernel
 //   slow-read       the real main window, left open, reading zorvi.txt from a
 //                   slow file system (three lines in about two seconds):
-//                   reports "ready=window", and "read=served" once the last
-//                   byte has been given
+//                   reports "ready=window", "read=served" once the last
+//                   byte has been given, and "view.text=" with the view's
+//                   text as the program ends
 //   slow-read-six-lines
 //                   as slow-read, but zorvi.txt has six lines (about 1.2 s),
 //                   so the read ends in an error box; boxes are answered and
@@ -288,6 +289,10 @@ std::unique_ptr<QWidget> readFromASlowFileSystem()
     static auto *const fileSystem = new SlowFileSystem("first\nsecond\nthird\n");
     return mainWindowReadingThen(*fileSystem, [](TForm1 &window) {
         reportWindow(window);
+        // What the view holds as the program ends, for a test that cannot
+        // read it from the window.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window,
+                         [&window] { report("view.text", window.redt1->toPlainText()); });
         report("ready", u"window"_s);
     });
 }

@@ -5,6 +5,7 @@
 // cannot be opened.
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,7 +13,14 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -124,6 +132,80 @@ ProbeRun runProbe(const QString &mode, const Settings &settings = {})
     return run;
 }
 
+// An X display that takes connections and never answers them, so that a
+// program's first look at the display waits in xcb_connect until the test
+// lets it go. Listens on the abstract socket libxcb tries first on Linux,
+// so that nothing is written to the file system.
+class SilentX11Display {
+public:
+    SilentX11Display()
+    {
+        for (int number = 7300; number < 7400 && listener_ < 0; ++number) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0
+                && ::listen(fd, 4) == 0) {
+                listener_ = fd;
+                name_ = u":"_s + QString::number(number);
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+    ~SilentX11Display()
+    {
+        letGo();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+
+    QString name() const { return name_; }
+
+    // Waits for a client's connection setup request, which stays unanswered.
+    bool waitForSetupRequest()
+    {
+        pollfd incoming{listener_, POLLIN, 0};
+        if (listener_ < 0 || ::poll(&incoming, 1, kTimeoutMs) != 1)
+            return false;
+        client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        pollfd request{client_, POLLIN, 0};
+        char byte = 0;
+        return client_ >= 0 && ::poll(&request, 1, kTimeoutMs) == 1
+               && ::recv(client_, &byte, 1, MSG_PEEK) == 1;
+    }
+
+    // Closes the connection: the client's setup fails.
+    void letGo()
+    {
+        if (client_ >= 0)
+            ::close(client_);
+        client_ = -1;
+    }
+
+private:
+    int listener_ = -1;
+    int client_ = -1;
+    QString name_;
+};
+
+// Whether a process has no signal waiting to be taken: one sent to it has
+// been delivered (or has ended it).
+bool noSignalPending(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+            && line.mid(7).trimmed().toULongLong(nullptr, 16) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -137,6 +219,8 @@ private slots:
     void endedFromOutside();
     void noDisplayToOpen_data();
     void noDisplayToOpen();
+    void signalWhileTheDisplayIsProbedWaits_data();
+    void signalWhileTheDisplayIsProbedWaits();
 };
 
 void TestStartup::failedStartShowsTheStartupFailureBox()
@@ -269,6 +353,43 @@ void TestStartup::noDisplayToOpen()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.errors, message);
     QVERIFY(run.reports.isEmpty());
+}
+
+void TestStartup::signalWhileTheDisplayIsProbedWaits_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+// A signal that comes at the very start, while the program still looks at
+// the display, does not kill it: it is taken in as soon as the program can.
+// Here the display never answers, and the start ends as without a display.
+void TestStartup::signalWhileTheDisplayIsProbedWaits()
+{
+    QFETCH(int, signalNumber);
+    SilentX11Display display;
+    QVERIFY2(!display.name().isEmpty(), "no free display number for the silent display");
+    QTemporaryDir dir;
+    QProcess probe;
+    probe.setWorkingDirectory(dir.path());
+    probe.setProcessEnvironment(probeEnvironment(
+        {{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, display.name()}, {u"WAYLAND_DISPLAY"_s, {}},
+         {u"WAYLAND_SOCKET"_s, {}}}));
+    probe.start(QStringLiteral(STARTUP_PROBE), {u"run"_s});
+    QVERIFY(probe.waitForStarted(kTimeoutMs));
+    QVERIFY2(display.waitForSetupRequest(), "the probe never asked the display");
+
+    ::kill(pid_t(probe.processId()), signalNumber);
+    QTRY_VERIFY_WITH_TIMEOUT(noSignalPending(probe.processId()), kTimeoutMs);
+    display.letGo();
+
+    // (The wait above runs the event loop, in which the end may have been seen.)
+    QVERIFY(probe.state() == QProcess::NotRunning || probe.waitForFinished(kTimeoutMs));
+    QVERIFY2(probe.exitStatus() == QProcess::NormalExit, "the signal killed the program");
+    QCOMPARE(probe.exitCode(), 1);
+    QCOMPARE(probe.readAllStandardError(),
+             QByteArray("zorvi: cannot open display \"" + display.name().toLatin1() + "\"\n"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -5,11 +5,13 @@
 // outputs' scales and modes; and which of them the choice asks for.
 #include "desktop/displayplatform.h"
 
+#include <QSize>
 #include <QTest>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <variant>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -126,6 +128,15 @@ Q_DECLARE_METATYPE(Variables)
 Q_DECLARE_METATYPE(Displays)
 Q_DECLARE_METATYPE(Desktop)
 
+// A mode as a Wayland output lists it: the event's flags and its size.
+struct ListedMode {
+    std::uint32_t flags;
+    int width;
+    int height;
+};
+using ListedModes = std::vector<ListedMode>;
+Q_DECLARE_METATYPE(ListedModes)
+
 class TestPlatformChoice : public QObject {
     Q_OBJECT
 
@@ -136,6 +147,10 @@ private slots:
     void scaledOrIncompleteDesktops();
     void probesOnlyAsNeeded_data();
     void probesOnlyAsNeeded();
+    void resolutionInXResources_data();
+    void resolutionInXResources();
+    void currentWaylandMode_data();
+    void currentWaylandMode();
 };
 
 void TestPlatformChoice::choice_data()
@@ -339,6 +354,79 @@ void TestPlatformChoice::probesOnlyAsNeeded()
     QFETCH(QStringList, probes);
 
     QCOMPARE(decideFor(variables, {":0"}, {"wayland-0"}, desktop).probes, probes);
+}
+
+void TestPlatformChoice::resolutionInXResources_data()
+{
+    QTest::addColumn<QString>("resources");
+    QTest::addColumn<double>("dotsPerInch"); // 0: none
+    QTest::addColumn<QString>("platformAtScale1");
+
+    // In a Wayland session at scale 1 the program runs on X11, which keeps
+    // its place, unless the X server says it draws at another scale.
+    QTest::newRow("no Xft.dpi") << u"Xcursor.size:\t24\n"_s << 0.0 << u"xcb"_s;
+    QTest::newRow("96") << u"Xft.dpi:\t96\n"_s << 96.0 << u"xcb"_s;
+    QTest::newRow("0") << u"Xft.dpi:\t0\n"_s << 0.0 << u"xcb"_s;
+    QTest::newRow("negative") << u"Xft.dpi:\t-96\n"_s << 0.0 << u"xcb"_s;
+    QTest::newRow("not a number") << u"Xft.dpi:\tlarge\n"_s << 0.0 << u"xcb"_s;
+    QTest::newRow("192 among other resources")
+        << u"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n"_s << 192.0 << u"wayland"_s;
+    QTest::newRow("144, last line unended, no tab") << u"Xft.rgba:\trgb\nXft.dpi: 144"_s << 144.0
+                                                    << u"wayland"_s;
+}
+
+// The X server's resolution as the choice reads it from its resources: a
+// value that is no resolution counts as none (Qt then draws at 96 dpi).
+void TestPlatformChoice::resolutionInXResources()
+{
+    QFETCH(QString, resources);
+    QFETCH(double, dotsPerInch);
+    QFETCH(QString, platformAtScale1);
+    using namespace displayplatform;
+
+    const std::optional<double> read = xftDotsPerInch(resources.toStdString());
+    QCOMPARE(read.value_or(0.0), dotsPerInch);
+
+    DisplayFacts facts;
+    facts.x11Display = ":0";
+    facts.waylandDisplay = "wayland-0";
+    facts.x11DisplayOpens = true;
+    facts.waylandDisplayOpens = true;
+    facts.pluginInstalled = {{"xcb", true}, {"wayland", true}};
+    facts.waylandOutputs = std::vector<WaylandOutput>{{1, {1280, 800}}};
+    facts.x11Scale = X11Scale{read, PixelSize{1280, 800}};
+    const Step step = decideOrProbe(facts);
+    QVERIFY(std::holds_alternative<Decision>(step));
+    QCOMPARE(QString::fromStdString(std::get<Decision>(step).platform), platformAtScale1);
+}
+
+void TestPlatformChoice::currentWaylandMode_data()
+{
+    QTest::addColumn<ListedModes>("modes");
+    QTest::addColumn<QSize>("mode");
+
+    constexpr std::uint32_t current = displayplatform::kWaylandModeCurrent;
+    constexpr std::uint32_t preferred = 0x2; // wl_output's "preferred" flag
+    QTest::newRow("one mode") << ListedModes{{current | preferred, 2400, 1800}} << QSize(2400, 1800);
+    QTest::newRow("the current mode first of several")
+        << ListedModes{{current, 2560, 1600}, {0, 1920, 1200}, {0, 1280, 800}} << QSize(2560, 1600);
+    QTest::newRow("the current mode amid others, the preferred one apart")
+        << ListedModes{{preferred, 3840, 2400}, {current, 1920, 1200}, {0, 800, 600}}
+        << QSize(1920, 1200);
+    QTest::newRow("none current") << ListedModes{{preferred, 3840, 2400}, {0, 800, 600}} << QSize(0, 0);
+}
+
+// A monitor may list every mode it can show; the output's mode is the one
+// marked current, wherever it comes in the list.
+void TestPlatformChoice::currentWaylandMode()
+{
+    QFETCH(ListedModes, modes);
+    QFETCH(QSize, mode);
+
+    displayplatform::WaylandOutput output;
+    for (const ListedMode &listed : modes)
+        displayplatform::takeWaylandMode(output, listed.flags, listed.width, listed.height);
+    QCOMPARE(QSize(output.mode.width, output.mode.height), mode);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformChoice)

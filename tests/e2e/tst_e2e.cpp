@@ -6,6 +6,7 @@
 // program (openbox), the same runs happen under that window manager.
 #include "tests/support/childprocess.h"
 #include "tests/support/x11close.h"
+#include "tests/support/x11outerframe.h"
 #include "tests/support/x11ping.h"
 
 #include <QDeadlineTimer>
@@ -31,7 +32,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +163,102 @@ xcb_window_t windowId(const QString &window)
     return ok ? id : XCB_NONE;
 }
 
+// The size at which a top-level window with a given name is first mapped,
+// seen from a connection of its own that watches every window made on the
+// screen from the moment it is made: a window that jumps to its size only
+// after it has shown shows first at another.
+class FirstMapWatch {
+public:
+    FirstMapWatch(const QString &display, QByteArray name)
+        : connection_(xcb_connect(display.toLatin1().constData(), nullptr), &xcb_disconnect),
+          name_(std::move(name))
+    {
+        if (xcb_connection_has_error(connection_.get()))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_.get(), root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_.get());
+    }
+
+    // The client's size as it was first mapped; nothing where no such window
+    // mapped in time.
+    std::optional<QSize> firstMappedSize(int timeoutMs)
+    {
+        if (root_ == XCB_NONE)
+            return std::nullopt;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && !xcb_connection_has_error(connection_.get())) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_.get())) {
+                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owner(event,
+                                                                                       &std::free);
+                if (std::optional<QSize> size = take(event))
+                    return size;
+            }
+            pollfd readable{xcb_get_file_descriptor(connection_.get()), POLLIN, 0};
+            ::poll(&readable, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<QSize> take(const xcb_generic_event_t *event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+            if (created->parent != root_ || created->override_redirect)
+                break;
+            // Its size from here on: the events, and the size when they began.
+            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection_.get(), created->window, XCB_CW_EVENT_MASK, &mask);
+            const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(connection_.get(),
+                                       xcb_get_geometry(connection_.get(), created->window), nullptr),
+                &std::free);
+            sizes_[created->window] = geometry ? QSize(geometry->width, geometry->height)
+                                               : QSize(created->width, created->height);
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configured = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (configured->event == configured->window && sizes_.count(configured->window))
+                sizes_[configured->window] = QSize(configured->width, configured->height);
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto *mapped = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            if (mapped->event == mapped->window && sizes_.count(mapped->window)
+                && nameOf(mapped->window) == name_)
+                return sizes_[mapped->window];
+            break;
+        }
+        default:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    QByteArray nameOf(xcb_window_t window)
+    {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection_.get(),
+                                   xcb_get_property(connection_.get(), 0, window, XCB_ATOM_WM_NAME,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                   nullptr),
+            &std::free);
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection_;
+    QByteArray name_;
+    xcb_window_t root_ = XCB_NONE;
+    std::map<xcb_window_t, QSize> sizes_;
+};
+
 // Waits for the program to end, as what happened to it should make it, and
 // checks its exit code.
 void expectEnd(ChildProcess &program, int exitCode, const char *afterWhat)
@@ -190,6 +289,8 @@ private slots:
     void typingDuringAReadThatEndsInAnErrorBox();
     void closingTheWindowDuringAReadEndsTheProgram();
     void hungReadIsCancelledAndEnded();
+    void frameExtentsNoWindowManagerMeansAreIgnored_data();
+    void frameExtentsNoWindowManagerMeansAreIgnored();
 
 private:
     int pingAnswerMs(const QString &window);
@@ -204,6 +305,7 @@ private:
     QString startReadByKeyboard(ChildProcess &probe);
     bool waitForWindowManager();
     QRect frameGeometry(const QString &window);
+    QSize clientSize(const QString &window);
     Pixels windowPixels(const QString &window);
     QRect drawnReadButton(const QString &window);
     QByteArray waitForStartupMessage(xcb_connection_t *connection);
@@ -504,8 +606,11 @@ void TestEndToEnd::scaleSettings()
         environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
 
     // The folder without a data file.
+    FirstMapWatch firstMap(display_, "Form1");
     ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment, folder_->path());
     QVERIFY2(zorvi.started(), "zorvi did not start");
+    const std::optional<QSize> firstMapped = firstMap.firstMappedSize(kTimeoutMs);
+    QVERIFY2(firstMapped, "Form1 was never seen mapped");
     const QString window = waitForWindow(u"Form1"_s);
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
                                            + lastLines(zorvi.process().readAllStandardError())));
@@ -524,6 +629,16 @@ void TestEndToEnd::scaleSettings()
         // be a device pixel or two off on each side.
         QTRY_VERIFY_WITH_TIMEOUT(edgesWithin(frameGeometry(window), deviceFrame, 2), kTimeoutMs);
     }
+    // It showed at that size from the first: sized for the window manager's
+    // frame before it was mapped, not fitted to it only once shown.
+    const QSize settled = clientSize(window);
+    const int sizeSlack = !windowManager_ || scale == 1.0 ? 0 : 2;
+    QVERIFY2(std::abs(firstMapped->width() - settled.width()) <= sizeSlack
+                 && std::abs(firstMapped->height() - settled.height()) <= sizeSlack,
+             qPrintable(u"first mapped at %1x%2, then at %3x%4"_s.arg(firstMapped->width())
+                            .arg(firstMapped->height())
+                            .arg(settled.width())
+                            .arg(settled.height())));
 
     // "Read" as drawn, found from the pixels: its logical bounds times the
     // scale, to a pixel where the scale is not whole.
@@ -839,6 +954,69 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
     expectEnd(zorvi, 0, "the file system went away");
 }
 
+void TestEndToEnd::frameExtentsNoWindowManagerMeansAreIgnored_data()
+{
+    QTest::addColumn<quint32>("value");
+    // On every side: values past int, at its end, and far beyond the screen.
+    QTest::newRow("0x80000000") << quint32(0x80000000u);
+    QTest::newRow("0x7FFFFFFF") << quint32(0x7FFFFFFFu);
+    QTest::newRow("100000") << quint32(100000u);
+}
+
+// Any X client can write a window's frame extents. Written by another
+// client while the program still fits its frame, extents that no window
+// manager could mean change nothing: the window keeps its fitted size and
+// the program runs on.
+void TestEndToEnd::frameExtentsNoWindowManagerMeansAreIgnored()
+{
+    if (!windowManager_)
+        QSKIP("without a window manager no frame is fitted");
+    QFETCH(quint32, value);
+    ChildProcess zorvi(QStringLiteral(ZORVI_EXECUTABLE), {}, environment_, folder_->path());
+    QVERIFY2(zorvi.started(), "zorvi did not start");
+    const QString window = waitForWindow(u"Form1"_s);
+    QVERIFY2(!window.isEmpty(), qPrintable(zorvi.howItEnded()));
+    const xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    QVERIFY(display);
+    const auto clientSize = [&] {
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(display.get(), xcb_get_geometry(display.get(), id), nullptr),
+            &std::free);
+        return geometry ? QSize(geometry->width, geometry->height) : QSize();
+    };
+
+    // The window manager's own extents, and the client fitted to them.
+    std::optional<x11::Extents> real;
+    QTRY_VERIFY_WITH_TIMEOUT((real = x11::frameExtents(display.get(), id)).has_value(), kTimeoutMs);
+    const QSize fitted(928 - real->left - real->right, 480 - real->top - real->bottom);
+    QTRY_COMPARE_WITH_TIMEOUT(clientSize(), fitted, kTimeoutMs);
+
+    const char name[] = "_NET_FRAME_EXTENTS";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(display.get(),
+                              xcb_intern_atom(display.get(), 0, sizeof name - 1, name), nullptr),
+        &std::free);
+    QVERIFY(atom);
+    const std::uint32_t extents[4] = {value, value, value, value};
+    xcb_change_property(display.get(), XCB_PROP_MODE_REPLACE, id, atom->atom, XCB_ATOM_CARDINAL, 32,
+                        4, extents);
+    xcb_flush(display.get());
+    // Answered twice after the write: the program has taken it in.
+    QVERIFY2(pingAnswerMs(window) >= 0 && pingAnswerMs(window) >= 0,
+             qPrintable(zorvi.howItEnded()));
+
+    // A changed size would come through the window manager, a moment later.
+    QElapsedTimer stays;
+    stays.start();
+    while (stays.elapsed() < 1000 && clientSize() == fitted)
+        QThread::msleep(20);
+    QCOMPARE(clientSize(), fitted);
+    QVERIFY2(zorvi.process().state() == QProcess::Running, qPrintable(zorvi.howItEnded()));
+    QVERIFY(closeAsTheUserDoes(window));
+    expectEnd(zorvi, 0, "its window was closed");
+}
+
 int TestEndToEnd::pingAnswerMs(const QString &window)
 {
     const xcb_window_t id = windowId(window);
@@ -1028,6 +1206,19 @@ bool TestEndToEnd::closeAsTheUserDoes(const QString &window)
         return closeWindow(window);
     return tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window}).exitCode == 0
            && tool(u"xdotool"_s, {u"key"_s, u"alt+F4"_s}).exitCode == 0;
+}
+
+// The size of the window itself, without any frame around it.
+QSize TestEndToEnd::clientSize(const QString &window)
+{
+    const xcb_window_t id = windowId(window);
+    const DisplayConnection display = connectToDisplay();
+    if (id == XCB_NONE || !display)
+        return {};
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(display.get(), xcb_get_geometry(display.get(), id), nullptr),
+        &std::free);
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
 }
 
 // The bounds of the window's outermost ancestor below the root: the frame a

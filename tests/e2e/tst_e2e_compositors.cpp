@@ -111,11 +111,14 @@ class TestCompositors : public QObject {
 private slots:
     void scaledSession_data();
     void scaledSession();
+    void typingDuringASlowRead_data();
+    void typingDuringASlowRead();
 
 private:
     bool startSway(QString *whyNot);
     bool startKwin(bool x11AtOutputScale, QString *whyNot);
     bool waitForSession(QString *whyNot);
+    bool allowTypist(QProcessEnvironment &environment, QString *whyNot);
     bool setDotsPerInch(int dotsPerInch);
     QProcessEnvironment sessionEnvironment() const;
     std::optional<QSize> swayWindowGeometry();
@@ -131,6 +134,8 @@ private:
     std::unique_ptr<ChildProcess> compositor_;
     std::unique_ptr<ChildProcess> x11Holder_; // keeps sway's XWayland open to the test
     QSize output_ = kOutput; // the row's output, in device pixels
+    int scale_ = kScale;     // the row's output scale
+    bool typistAllowed_ = false; // KWin lets kwin_type use its fake input
     QString waylandDisplay_;
     QString x11Display_;
 };
@@ -169,6 +174,7 @@ void TestCompositors::scaledSession()
     QFETCH(QSize, output);
     QFETCH(QString, platform);
     output_ = output;
+    scale_ = kScale;
 
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
@@ -270,6 +276,125 @@ void TestCompositors::scaledSession()
     QCOMPARE(zorvi.endWith(SIGTERM), std::optional<int>(0));
 }
 
+void TestCompositors::typingDuringASlowRead_data()
+{
+    QTest::addColumn<QString>("compositor");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("platform");
+
+    // KWin's default stretches X11 programs at scale 2: the program runs on
+    // Wayland, and KWin activates the read's progress box when it shows.
+    QTest::newRow("KWin, scale 2, Wayland") << u"kwin"_s << 2 << u"wayland"_s;
+    // At scale 1 the program runs on X11 through XWayland; sway activates
+    // the box there.
+    QTest::newRow("KWin, scale 1, XWayland") << u"kwin"_s << 1 << u"xcb"_s;
+    QTest::newRow("sway, scale 1, XWayland") << u"sway"_s << 1 << u"xcb"_s;
+}
+
+// Typing into the view during a slow read (the probe's, about two seconds),
+// before and after the progress box shows: every key lands in the view, and
+// none cancels the read, whichever window the compositor activates.
+void TestCompositors::typingDuringASlowRead()
+{
+    QFETCH(QString, compositor);
+    QFETCH(int, scale);
+    QFETCH(QString, platform);
+    scale_ = scale;
+    output_ = scale == 1 ? QSize(1280, 1024) : kOutput;
+    const bool onWayland = platform == u"wayland"_s;
+
+    runtimeDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(runtimeDir_->isValid());
+    QVERIFY(makeOwnerOnly(runtimeDir_->path()));
+    const auto stop = qScopeGuard([this] {
+        x11Holder_.reset();
+        compositor_.reset();
+        runtimeDir_.reset();
+        typistAllowed_ = false;
+    });
+    QString whyNot;
+    typistAllowed_ = onWayland;
+    const bool started = compositor == u"sway"_s ? startSway(&whyNot) : startKwin(false, &whyNot);
+    if (!started)
+        QSKIP(qPrintable(compositor + u" cannot run here: "_s + whyNot));
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> keepX11(
+        xcb_connect(qPrintable(x11Display_), nullptr), &xcb_disconnect);
+    QVERIFY(!xcb_connection_has_error(keepX11.get()));
+    if (onWayland) {
+        // A KWin that offers its fake input otherwise (or not at all).
+        ChildProcess typist(QStringLiteral(KWIN_TYPE), {}, sessionEnvironment());
+        QVERIFY(typist.started() && typist.finished());
+        if (typist.endedWith(3))
+            QSKIP("KWin offers its fake input to no program of the test's here");
+        QVERIFY(typist.endedWith(0));
+    }
+
+    QProcessEnvironment environment = sessionEnvironment();
+    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    QTemporaryDir folder;
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment, folder.path());
+    QVERIFY(probe.started());
+    const bool ready = probe.waitForOutputLine("ready=");
+    // (Its error output holds its Wayland protocol log.)
+    QString log = QString::fromLocal8Bit(probe.process().readAllStandardError());
+    QVERIFY2(ready, "the probe did not get ready");
+    // On the platform the program chose for itself.
+    if (onWayland) {
+        const QDeadlineTimer deadline(kTimeoutMs);
+        while (!mainWindowFromLog(log).shown && !deadline.hasExpired()) {
+            probe.process().waitForReadyRead(100);
+            log += QString::fromLocal8Bit(probe.process().readAllStandardError());
+        }
+        QVERIFY2(mainWindowFromLog(log).shown, "the window is not on Wayland");
+        // Typed once the compositor has given it the keyboard.
+        static const QRegularExpression keyboardEnter(uR"(wl_keyboard[@#]\d+\.enter\()"_s);
+        while (!keyboardEnter.match(log).hasMatch() && !deadline.hasExpired()) {
+            probe.process().waitForReadyRead(100);
+            log += QString::fromLocal8Bit(probe.process().readAllStandardError());
+        }
+        QVERIFY2(keyboardEnter.match(log).hasMatch(), "the window never got the keyboard");
+    } else {
+        QVERIFY2(x11Window(u"Form1"_s).window != XCB_WINDOW_NONE, "the window is not on XWayland");
+    }
+
+    // Keys as evdev codes (Wayland) or as xdotool names them (X11).
+    const auto type = [&](const QList<std::pair<int, QString>> &keys) {
+        QStringList arguments;
+        for (const auto &[code, name] : keys)
+            arguments << (onWayland ? QString::number(code) : name);
+        ChildProcess typist(onWayland ? QStringLiteral(KWIN_TYPE) : u"xdotool"_s,
+                            onWayland ? arguments : QStringList{u"key"_s} + arguments,
+                            sessionEnvironment());
+        return typist.started() && typist.finished() && typist.endedWith(0);
+    };
+    const std::pair<int, QString> enter{28, u"Return"_s}, tab{15, u"Tab"_s}, a{30, u"a"_s},
+        b{48, u"b"_s}, c{46, u"c"_s}, space{57, u"space"_s}, d{32, u"d"_s};
+
+    // Read from the keyboard (it has the first focus), on into the view.
+    QVERIFY2(type({enter, tab, a, b}), "the keys could not be typed");
+    // The box's caption is the application's name, the probe's own here.
+    const auto boxShown = [&] {
+        if (!onWayland)
+            return x11Window(u"Startupprobe"_s).window != XCB_WINDOW_NONE;
+        probe.process().waitForReadyRead(20);
+        log += QString::fromLocal8Bit(probe.process().readAllStandardError());
+        return log.contains(u"set_title(\"Startupprobe\")"_s);
+    };
+    const QDeadlineTimer boxDeadline(kTimeoutMs);
+    while (!boxShown() && !boxDeadline.hasExpired())
+        if (!onWayland) // (on Wayland the look waits for the program's log)
+            QThread::msleep(20);
+    QVERIFY2(boxShown(), "no progress box during the read");
+    QVERIFY(type({c, space, d}));
+    QVERIFY2(!probe.output().contains("read=served"),
+             "the read had ended before the typing: it proves nothing");
+
+    QVERIFY2(probe.waitForOutputLine("read=served"), "the read did not run to its end");
+    const std::optional<int> exitCode = probe.endWith(SIGTERM);
+    QVERIFY2(probe.output().contains("\nview.text=abc d\n"), probe.output().constData());
+    QCOMPARE(exitCode, std::optional<int>(0));
+}
+
 // sway as an unprivileged user when the test is root: its runtime folder is
 // that user's.
 bool TestCompositors::startSway(QString *whyNot)
@@ -287,7 +412,7 @@ bool TestCompositors::startSway(QString *whyNot)
                                   "for_window [app_id=\".*\"] floating enable\n")
                        .arg(output_.width())
                        .arg(output_.height())
-                       .arg(kScale)
+                       .arg(scale_)
                        .toUtf8());
     }
     QString program = u"sway"_s;
@@ -375,7 +500,7 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
                           R"( "priority": 0}]}]}])")
                           .arg(output_.width())
                           .arg(output_.height())
-                          .arg(kScale)
+                          .arg(scale_)
                           .toUtf8());
     }
     {
@@ -386,7 +511,7 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
         if (!kwinrc.open(QIODevice::WriteOnly))
             return false;
         kwinrc.write(QByteArray("[Xwayland]\nScale=")
-                     + QByteArray::number(x11AtOutputScale ? kScale : 1) + '\n');
+                     + QByteArray::number(x11AtOutputScale ? scale_ : 1) + '\n');
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
@@ -394,17 +519,52 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_->path());
     environment.insert(u"XDG_CONFIG_HOME"_s, configFolder);
     environment.insert(u"HOME"_s, runtimeDir_->path());
+    if (typistAllowed_ && !allowTypist(environment, whyNot))
+        return false;
     compositor_ = std::make_unique<ChildProcess>(
         copy,
-        QStringList{u"--virtual"_s, u"--width"_s, QString::number(output_.width() / kScale),
-                    u"--height"_s, QString::number(output_.height() / kScale), u"--scale"_s,
-                    QString::number(kScale), u"--xwayland"_s, u"--socket"_s, u"wayland-zorvi"_s},
+        QStringList{u"--virtual"_s, u"--width"_s, QString::number(output_.width() / scale_),
+                    u"--height"_s, QString::number(output_.height() / scale_), u"--scale"_s,
+                    QString::number(scale_), u"--xwayland"_s, u"--socket"_s, u"wayland-zorvi"_s},
         environment);
     if (!waitForSession(whyNot))
         return false;
     // And what the desktop then sets for X11 programs' resolution.
-    if (x11AtOutputScale && !setDotsPerInch(96 * kScale)) {
+    if (x11AtOutputScale && !setDotsPerInch(96 * scale_)) {
         *whyNot = u"xrdb could not set Xft.dpi on XWayland"_s;
+        return false;
+    }
+    return true;
+}
+
+// KWin offers its fake input only to a program whose desktop entry asks for
+// it, as KDE's remote-control tools' entries do: an entry for the test's
+// typist, in KWin's own folders, and KDE's cache of the entries built anew.
+bool TestCompositors::allowTypist(QProcessEnvironment &environment, QString *whyNot)
+{
+    const QString cacheBuilder = !QStandardPaths::findExecutable(u"kbuildsycoca6"_s).isEmpty()
+                                     ? u"kbuildsycoca6"_s
+                                     : u"kbuildsycoca5"_s;
+    if (const QString missing = missingProgram({qPrintable(cacheBuilder)}); !missing.isEmpty()) {
+        *whyNot = missing;
+        return false;
+    }
+    const QString data = runtimeDir_->filePath(u"data"_s);
+    QDir().mkpath(data + u"/applications"_s);
+    QFile entry(data + u"/applications/kwin-type.desktop"_s);
+    if (!entry.open(QIODevice::WriteOnly))
+        return false;
+    entry.write("[Desktop Entry]\nType=Application\nName=kwin_type\nNoDisplay=true\nExec="
+                + QFile::encodeName(QStringLiteral(KWIN_TYPE))
+                + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+    entry.close();
+    environment.insert(u"XDG_DATA_DIRS"_s,
+                       data + u":"_s
+                           + environment.value(u"XDG_DATA_DIRS"_s, u"/usr/local/share:/usr/share"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, runtimeDir_->filePath(u"cache"_s));
+    ChildProcess build(cacheBuilder, {u"--noincremental"_s}, environment);
+    if (!build.started() || !build.finished() || !build.endedWith(0)) {
+        *whyNot = cacheBuilder + u" failed: "_s + lastLines(build.process().readAllStandardError());
         return false;
     }
     return true;

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -69,6 +70,7 @@ private slots:
     void cleanup();
 
     void startsAsDesigned();
+    void backgroundIsTheButtonFace_data();
     void backgroundIsTheButtonFace();
     void controlBounds_data();
     void controlBounds();
@@ -143,20 +145,47 @@ void TestMainWindow::startsAsDesigned()
     QCOMPARE(QApplication::focusWidget(), form_->btnRead);
 }
 
+void TestMainWindow::backgroundIsTheButtonFace_data()
+{
+    QTest::addColumn<QColor>("firstButtonFace");
+    QTest::addColumn<QColor>("laterButtonFace");
+    // Palettes whose window and button colours differ, as in most schemes.
+    QTest::newRow("light to dark") << QColor(0xe0, 0xe0, 0xe0) << QColor(0x31, 0x36, 0x3b);
+    QTest::newRow("dark to light") << QColor(0x31, 0x36, 0x3b) << QColor(0xef, 0xf0, 0xf1);
+}
+
+// The client area shows the desktop's button face, also after the desktop
+// switches its colours while the program runs (the buttons follow as well).
 void TestMainWindow::backgroundIsTheButtonFace()
 {
-    // Under a palette whose window and button colours differ.
+    QFETCH(QColor, firstButtonFace);
+    QFETCH(QColor, laterButtonFace);
     const QPalette original = QApplication::palette();
-    QPalette distinct = original;
-    distinct.setColor(QPalette::Window, Qt::darkRed);
-    distinct.setColor(QPalette::Button, Qt::darkCyan);
-    QApplication::setPalette(distinct);
-    form_ = createForm1();
-    QApplication::setPalette(original);
+    const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+    const auto paletteWithButtonFace = [&original](const QColor &buttonFace) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, buttonFace.darker(150));
+        palette.setColor(QPalette::Button, buttonFace);
+        return palette;
+    };
+    const auto backgroundShown = [this] {
+        const QPoint besideRead =
+            form_->btnRead->mapTo(form_.get(), QPoint(form_->btnRead->width() + 8, 4));
+        const QPoint belowDisplay =
+            form_->btnDisplay->mapTo(form_.get(), QPoint(4, form_->btnDisplay->height() + 8));
+        const QImage window = form_->grab().toImage();
+        const QColor colour = window.pixelColor(besideRead);
+        return colour == window.pixelColor(belowDisplay) ? colour : QColor();
+    };
 
-    QCOMPARE(form_->palette().color(QPalette::Window), QColor(Qt::darkCyan));
-    QVERIFY(form_->autoFillBackground());
-    QCOMPARE(form_->btnRead->palette().color(QPalette::Button), QColor(Qt::darkCyan));
+    QApplication::setPalette(paletteWithButtonFace(firstButtonFace));
+    form_ = createForm1();
+    showActive();
+    QCOMPARE(backgroundShown(), firstButtonFace);
+
+    QApplication::setPalette(paletteWithButtonFace(laterButtonFace));
+    QTRY_COMPARE(backgroundShown(), laterButtonFace);
+    QCOMPARE(form_->btnRead->palette().color(QPalette::Button), laterButtonFace);
 }
 
 void TestMainWindow::controlBounds_data()

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -104,12 +105,15 @@ private slots:
     void inputDuringTheReadRunsAfterIt();
     void screenReaderPressesWaitForTheRead();
     void typingLandsAtOnceAndTheBoxLeavesTheKeyboard();
+    void keysInAnActivatedBoxReachTheView_data();
+    void keysInAnActivatedBoxReachTheView();
     void commandsWaitForTheErrorBoxOfTheRead();
     void pointerAndBoxOnlyAfterTheirDelays();
     void progressCountMovesWhileTheBoxIsUp();
     void cancelGivesTheWindowBackAtOnce_data();
     void cancelGivesTheWindowBackAtOnce();
     void readsOnAHungFileSystemStayBounded();
+    void oneCancelDropsTheReadsGivenDuringTheRead();
 
 private:
     // Clicks "Read" and runs action in the wait once the read has stalled;
@@ -279,6 +283,64 @@ void TestReadWait::typingLandsAtOnceAndTheBoxLeavesTheKeyboard()
     });
 
     QTRY_COMPARE(form_->redt1->toPlainText(), u"abcd\nfirst\nsecond"_s);
+}
+
+void TestReadWait::keysInAnActivatedBoxReachTheView_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("viewText");
+
+    // Display, given first, shows what the read kept: both lines when it
+    // ran to its end, the first alone when it was cancelled.
+    QTest::newRow("letters and a space") << u"c d"_s << u"abc d\nfirst\nsecond"_s;
+    QTest::newRow("Enter") << u"<Enter>c"_s << u"ab\nc\nfirst\nsecond"_s;
+    QTest::newRow("Space, then Tab to Cancel and Space")
+        << u" <Tab> "_s << u"ab \nfirst"_s;
+    QTest::newRow("a click in the box, then Space") << u"<click> "_s << u"ab\nfirst"_s;
+    QTest::newRow("Escape") << u"c<Escape>"_s << u"abc\nfirst"_s;
+}
+
+// A window system may activate the box when it shows, whatever the program
+// asks. Then the keys typed on still land in the view, and none cancels the
+// read but a deliberate one: Escape, or a turn to the box (Tab, a click)
+// and then its button.
+void TestReadWait::keysInAnActivatedBoxReachTheView()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, viewText);
+    fileSystem_->setContent("first\nsecond\n", 6);
+    clickReadAndWhileStalled([&] {
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, centreInWindow(form_->btnDisplay));
+        QTest::mouseClick(form_->redt1->viewport(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
+        QTRY_VERIFY(progressBox());
+        ReadProgressBox *box = progressBox();
+        box->activateWindow();
+        QTRY_VERIFY(box->isActiveWindow());
+
+        QWindow *boxWindow = box->windowHandle();
+        static const QRegularExpression token(uR"(<(\w+)>|(.))"_s);
+        for (const QRegularExpressionMatch &m : token.globalMatch(keys)) {
+            if (!progressBox())
+                break; // cancelled
+            const QString name = m.captured(1);
+            if (name == u"Enter"_s)
+                QTest::keyClick(boxWindow, Qt::Key_Return);
+            else if (name == u"Tab"_s)
+                QTest::keyClick(boxWindow, Qt::Key_Tab);
+            else if (name == u"Escape"_s)
+                QTest::keyClick(boxWindow, Qt::Key_Escape);
+            else if (name == u"click"_s)
+                QTest::mouseClick(boxWindow, Qt::LeftButton, {}, QPoint(4, 4));
+            else
+                QTest::keyClick(boxWindow, m.captured(2).at(0).toLatin1());
+        }
+        QCoreApplication::processEvents();
+        if (progressBox())
+            fileSystem_->release();
+    });
+
+    QTRY_COMPARE(form_->redt1->toPlainText(), viewText);
 }
 
 // A read that ends in an error box: what was typed during it stays, and the
@@ -466,6 +528,34 @@ void TestReadWait::readsOnAHungFileSystemStayBounded()
     form_->btnDisplay->click();
     QCOMPARE(form_->redt1->toPlainText(), u"back\n"_s);
     QCOMPARE(boxes.seen().size(), 20 - kMostReadsAtOnce);
+}
+
+// Read, Display, Read, Display given during a read that hangs, then one
+// Escape: the window is back, no other read starts (and holds no other
+// worker), and both Displays run, in order, on the line the read kept.
+void TestReadWait::oneCancelDropsTheReadsGivenDuringTheRead()
+{
+    fileSystem_->setContent("one\ntwo\n", 4);
+    clickReadAndWhileStalled([&] {
+        QWindow *window = form_->windowHandle();
+        for (const QPushButton *button :
+             {form_->btnRead, form_->btnDisplay, form_->btnRead, form_->btnDisplay})
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(button));
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+
+    QCOMPARE(form_->redt1->toPlainText(), u"one\none\n"_s);
+    QCOMPARE(fileSystem_->opens(), 1);
+    QCOMPARE(ReadJob::workersRunning(), 1);
+    QVERIFY(!progressBox());
+    QVERIFY(!anyMessageBoxShown());
+
+    // A Read given afterwards reads as usual.
+    fileSystem_->release();
+    QTRY_COMPARE(ReadJob::workersRunning(), 0);
+    fileSystem_->setContent("new\n");
+    form_->btnRead->click();
+    QCOMPARE(fileSystem_->opens(), 2);
 }
 
 ZORVI_GUI_TEST_MAIN(TestReadWait, 96)
