@@ -957,6 +957,10 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
 void TestEndToEnd::frameExtentsNoWindowManagerMeansAreIgnored_data()
 {
     QTest::addColumn<quint32>("value");
+    // Without a window manager no frame is fitted: the rows are for the run
+    // under one, and the bare run skips the test once.
+    if (!windowManager_)
+        return;
     // On every side: values past int, at its end, and far beyond the screen.
     QTest::newRow("0x80000000") << quint32(0x80000000u);
     QTest::newRow("0x7FFFFFFF") << quint32(0x7FFFFFFFu);
