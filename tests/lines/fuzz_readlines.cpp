@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expectedMessage = failure.message();
             expectedCode = failure.errorCode();
         } else if (expected.ending == Ending::TooManyLines) {
-            expectedMessage = kTooManyLinesMessage;
+            expectedMessage = tooManyLinesMessage();
         } else if (expected.ending == Ending::LineTooLong) {
             expectedMessage = lineTooLongMessage(lineCount, maxLength);
         } else if (fileSystem.closeErrno != 0 && fileSystem.closeErrno != EINTR) {

@@ -525,7 +525,7 @@ private slots:
         atEveryBufferSize([this](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
             expectRead(dataFile, readOverOldSlots(dataFile),
-                       {"ETooManyLines", "zorvi.txt has more than 5 lines; only the first 5 were read",
+                       {"ETooManyLines", lines::tooManyLinesMessage(),
                         5, {"1", "2", "3", "4", "5"}});
         });
     }
@@ -1188,6 +1188,16 @@ private slots:
         arrstr store;
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, store[0]);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, store[6]);
+    }
+
+    // The store as the user meets it: five slots, and the message of a file
+    // with more lines than that. The other tests follow the slot count; this
+    // one fails, on purpose, when it changes.
+    void storeHasFiveSlots()
+    {
+        QCOMPARE(arrstr::kLastSlot, 5);
+        QCOMPARE(lines::tooManyLinesMessage(),
+                 std::string("zorvi.txt has more than 5 lines; only the first 5 were read"));
     }
 };
 

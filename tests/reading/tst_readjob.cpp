@@ -155,7 +155,7 @@ void TestReadJob::endedReadHandsItsFailureBack_data()
     QTest::newRow("read refused") << QByteArray() << EACCES << u"EInOutError"_s
                                   << u"File access denied"_s;
     QTest::newRow("a sixth line") << QByteArray("1\n2\n3\n4\n5\n6\n") << 0
-                                  << u"ETooManyLines"_s << QString::fromLatin1(lines::kTooManyLinesMessage);
+                                  << u"ETooManyLines"_s << QString::fromStdString(lines::tooManyLinesMessage());
 }
 
 // The reader's exception is caught on the worker and comes back as a value
