@@ -800,17 +800,18 @@ private slots:
         arrstr store = storeOf(kOldSlots);
         const std::string large(kSmallSlotCapacity + 1, 'L');
         const std::string atTheLimit(kSmallSlotCapacity, 'S');
-        store[4] = large;
-        store[5] = atTheLimit;
+        constexpr int kLargeSlot = kSlots - 1; // and the last slot at the limit
+        store[kLargeSlot] = large;
+        store[kSlots] = atTheLimit;
         LineCount lineCount = -1;
         read(dataFile, store, lineCount, std::size_t(maxLength));
 
         QCOMPARE(lineCount, LineCount(count));
-        if (count < 3)
-            QCOMPARE(store[3], std::string("old3"));
-        QCOMPARE(store[4], std::string());
-        QVERIFY(store[4].capacity() <= kSmallSlotCapacity);
-        QCOMPARE(store[5], atTheLimit);
+        for (int slot = count + 1; slot < kLargeSlot; ++slot)
+            QCOMPARE(store[slot], kOldSlots[std::size_t(slot - 1)]);
+        QCOMPARE(store[kLargeSlot], std::string());
+        QVERIFY(store[kLargeSlot].capacity() <= kSmallSlotCapacity);
+        QCOMPARE(store[kSlots], atTheLimit);
     }
 
     // Room reserved ahead for a long line is only a saving. Under a limit on
