@@ -14,10 +14,10 @@ namespace {
 }
 
 // Why the reading of an open file stopped, short of a failure of the file.
-enum class Stop { AtEnd, SixthLine, LineTooLong };
+enum class Stop { AtEnd, LineAfterTheLastSlot, LineTooLong };
 
 // Reads the lines of an open file into the store; raises a failure of the
-// file at once. A sixth line or a line past the bound is only said:
+// file at once. A line after the last slot or past the bound is only said:
 // ReadLines raises it once the file is closed and nothing is left to undo.
 Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength,
                   LineSink *sink)
@@ -28,7 +28,7 @@ Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::
         if (atEnd)
             return Stop::AtEnd;
         if (lineCount == arrstr::kLastSlot)
-            return Stop::SixthLine;
+            return Stop::LineAfterTheLastSlot;
         ++lineCount;
         std::string &slot = lines[lineCount];
         const bool whole = dataFile.readLineText(slot, maxLength);
@@ -103,8 +103,8 @@ void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::siz
     switch (readAndClose(dataFile, lines, lineCount, maxLength, sink)) {
     case Stop::AtEnd:
         return;
-    case Stop::SixthLine:
-        throw ETooManyLines(kTooManyLinesMessage);
+    case Stop::LineAfterTheLastSlot:
+        throw ETooManyLines(tooManyLinesMessage());
     case Stop::LineTooLong:
         throw ELineTooLong(lineTooLongMessage(lineCount, maxLength));
     }

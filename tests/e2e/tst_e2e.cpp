@@ -4,6 +4,7 @@
 // program shows read back through the clipboard with xclip and from the
 // screen's pixels. With ZORVI_E2E_WINDOW_MANAGER set to a window manager's
 // program (openbox), the same runs happen under that window manager.
+#include "lines/readlines.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/x11close.h"
 #include "tests/support/x11outerframe.h"
@@ -807,7 +808,8 @@ void TestEndToEnd::typingDuringAReadThatEndsInAnErrorBox()
              "the read had ended before the typing: it proves nothing");
 
     QVERIFY2(probe.waitForOutputLine("box.text="), "no error box after the read");
-    QVERIFY(probe.output().contains("box.text=zorvi.txt has more than 5 lines"));
+    QVERIFY(probe.output().contains("box.text="
+                                    + QByteArray::fromStdString(lines::tooManyLinesMessage())));
     QCOMPARE(copiedViewLines(window), (QList<QByteArray>{"abc", "1", "2", "3", "4", "5"}));
 
     QVERIFY(closeAsTheUserDoes(window));

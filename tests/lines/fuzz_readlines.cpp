@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
         store[slot] = "old" + std::to_string(slot);
     if (largeStaleSlot)
-        store[5].reserve(kSmallSlotCapacity + 1);
+        store[arrstr::kLastSlot].reserve(kSmallSlotCapacity + 1);
     LineCount count = -1;
     std::string message;
     int code = 0;
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expectedMessage = failure.message();
             expectedCode = failure.errorCode();
         } else if (expected.ending == Ending::TooManyLines) {
-            expectedMessage = kTooManyLinesMessage;
+            expectedMessage = tooManyLinesMessage();
         } else if (expected.ending == Ending::LineTooLong) {
             expectedMessage = lineTooLongMessage(lineCount, maxLength);
         } else if (fileSystem.closeErrno != 0 && fileSystem.closeErrno != EINTR) {
@@ -206,12 +206,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string wanted = "old" + std::to_string(slot);
         if (slot <= count)
             wanted = expected.lines[std::size_t(slot - 1)];
-        else if (slot == 5 && largeStaleSlot)
+        else if (slot == arrstr::kLastSlot && largeStaleSlot)
             wanted.clear(); // never shown: its memory went back
         if (store[slot] != wanted)
             fail("slot text");
     }
-    if (largeStaleSlot && count < 5 && store[5].capacity() > kSmallSlotCapacity)
+    if (largeStaleSlot && count < arrstr::kLastSlot
+        && store[arrstr::kLastSlot].capacity() > kSmallSlotCapacity)
         fail("a large slot above the count kept its memory");
     if (fileSystem.open || dataFile.isOpen())
         fail("the file was left open");

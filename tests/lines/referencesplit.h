@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lines/linestore.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -43,7 +45,7 @@ struct ReferenceRead {
 };
 
 // bytes: the file; every read from byte failAt on fails; at most maxLength
-// bytes of a line, CRs included; at most five lines.
+// bytes of a line, CRs included; at most one line per slot.
 inline ReferenceRead referenceRead(const std::string &bytes, std::size_t failAt,
                                    std::size_t maxLength)
 {
@@ -66,7 +68,7 @@ inline ReferenceRead referenceRead(const std::string &bytes, std::size_t failAt,
         }
         if (byte == kEnd || byte == 0x1a)
             return read;
-        if (read.lines.size() == 5) {
+        if (read.lines.size() == std::size_t(arrstr::kLastSlot)) {
             read.ending = ReferenceRead::Ending::TooManyLines;
             return read;
         }

@@ -310,7 +310,45 @@ Lines slotsOf(const arrstr &store)
     return texts;
 }
 
-const Lines kOldSlots{"old1", "old2", "old3", "old4", "old5"};
+// The lines "1", "2", ... up to "to", from "from".
+Lines numberedLines(int from, int to)
+{
+    Lines numbered;
+    for (int number = from; number <= to; ++number)
+        numbered.push_back(std::to_string(number));
+    return numbered;
+}
+
+// The lines with an LF between each two, none after the last.
+QByteArray joined(const Lines &lines)
+{
+    QByteArray bytes;
+    for (const std::string &line : lines)
+        bytes += QByteArray::fromStdString(line) + '\n';
+    bytes.chop(1);
+    return bytes;
+}
+
+constexpr int kSlots = arrstr::kLastSlot;
+const Lines kOneLinePerSlot = numberedLines(1, kSlots);
+
+// "old1", "old2", ...: what each slot holds before a read.
+Lines oldSlots()
+{
+    Lines old;
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        old.push_back("old" + std::to_string(slot));
+    return old;
+}
+const Lines kOldSlots = oldSlots();
+
+// The texts of slots 1 to the count, and the old text of each slot above.
+Lines overOldSlots(Lines counted)
+{
+    for (std::size_t i = counted.size(); i < kOldSlots.size(); ++i)
+        counted.push_back(kOldSlots[i]);
+    return counted;
+}
 
 // Runs a check of reads with each buffer size; none may leave a
 // descriptor open.
@@ -419,12 +457,12 @@ private slots:
         QTest::newRow("byte-order mark kept")
             << QByteArray("\xef\xbb\xbfhi") << Lines{"\xef\xbb\xbfhi"};
         QTest::newRow("1000-byte line") << QByteArray(1000, 'q') << Lines{std::string(1000, 'q')};
-        QTest::newRow("exactly five lines")
-            << QByteArray("1\n2\n3\n4\n5") << Lines{"1", "2", "3", "4", "5"};
-        QTest::newRow("five lines and a final LF")
-            << QByteArray("1\n2\n3\n4\n5\r\n") << Lines{"1", "2", "3", "4", "5"};
-        QTest::newRow("five lines, then 0x1A and more")
-            << QByteArray("1\n2\n3\n4\n5\n\x1a" "6\n7\n") << Lines{"1", "2", "3", "4", "5"};
+        QTest::newRow("one line per slot") << joined(kOneLinePerSlot) << kOneLinePerSlot;
+        QTest::newRow("one line per slot and a final LF")
+            << joined(kOneLinePerSlot) + "\r\n" << kOneLinePerSlot;
+        const QByteArray twoMore = joined(numberedLines(kSlots + 1, kSlots + 2)) + "\n";
+        QTest::newRow("one line per slot, then 0x1A and more")
+            << joined(kOneLinePerSlot) + "\n\x1a" + twoMore << kOneLinePerSlot;
     }
 
     // Every case at every buffer size, so that a CR, LF or 0x1A falls on a
@@ -434,9 +472,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(Lines, expected);
         writeDataFile(bytes.toStdString());
-        Lines wanted = expected;
-        for (std::size_t i = expected.size(); i < kOldSlots.size(); ++i)
-            wanted.push_back(kOldSlots[i]);
+        const Lines wanted = overOldSlots(expected);
 
         atEveryBufferSize([&](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
@@ -456,7 +492,7 @@ private slots:
                 byte = alphabet[random.bounded(int(sizeof alphabet))];
             writeDataFile(bytes);
             const Lines expected = referenceSplit(bytes);
-            if (expected.size() > 5)
+            if (expected.size() > std::size_t(kSlots))
                 continue; // the store's limit has a test of its own
             TextFile dataFile(1 + random.bounded(9));
             arrstr store;
@@ -507,26 +543,27 @@ private slots:
         TextFile dataFile;
         arrstr store;
         LineCount count = 0;
-        writeDataFile("1\n2\n3\n4\n5\n");
+        writeDataFile((joined(kOneLinePerSlot) + "\n").toStdString());
         QVERIFY(read(dataFile, store, count).message.empty());
         QVERIFY(read(dataFile, store, count).message.empty());
-        QCOMPARE(count, 5);
+        QCOMPARE(count, kSlots);
         writeDataFile("a\nb\nc\n");
         QVERIFY(read(dataFile, store, count).message.empty());
         QCOMPARE(count, 3);
-        QCOMPARE(slotsOf(store), (Lines{"a", "b", "c", "4", "5"}));
+        Lines expected{"a", "b", "c"}; // then the first read's lines from the fourth on
+        expected.insert(expected.end(), kOneLinePerSlot.begin() + 3, kOneLinePerSlot.end());
+        QCOMPARE(slotsOf(store), expected);
     }
 
-    // A sixth line: the first five are stored and kept for display, the file
-    // is closed, and the read reports why it stopped.
-    void stopsAfterFiveLines()
+    // Two lines more than slots: a line in every slot is stored and kept for
+    // display, the file is closed, and the read reports why it stopped.
+    void stopsAfterTheLastSlot()
     {
-        writeDataFile("1\n2\n3\n4\n5\n6\n7\n");
+        writeDataFile((joined(numberedLines(1, kSlots + 2)) + "\n").toStdString());
         atEveryBufferSize([this](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
             expectRead(dataFile, readOverOldSlots(dataFile),
-                       {"ETooManyLines", "zorvi.txt has more than 5 lines; only the first 5 were read",
-                        5, {"1", "2", "3", "4", "5"}});
+                       {"ETooManyLines", lines::tooManyLinesMessage(), kSlots, kOneLinePerSlot});
         });
     }
 
@@ -538,48 +575,41 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("count");
-        QTest::addColumn<Lines>("expectedSlots");
+        QTest::addColumn<Lines>("countedSlots"); // the slots above keep their old text
         QTest::addColumn<QString>("message");
 
         const QString tooLong = "zorvi.txt line %1 is longer than 4 bytes; only its first 4 were read";
         QTest::newRow("exactly the bound")
-            << QByteArray("abcd\nxy") << 2 << Lines{"abcd", "xy", "old3", "old4", "old5"} << "";
+            << QByteArray("abcd\nxy") << 2 << Lines{"abcd", "xy"} << "";
         QTest::newRow("a CR within the bound")
-            << QByteArray("a\rcd\nxy\r") << 2 << Lines{"acd", "xy", "old3", "old4", "old5"} << "";
+            << QByteArray("a\rcd\nxy\r") << 2 << Lines{"acd", "xy"} << "";
         QTest::newRow("a CR within counts")
-            << QByteArray("ab\rcd\n") << 1 << Lines{"abc", "old2", "old3", "old4", "old5"}
-            << tooLong.arg(1);
+            << QByteArray("ab\rcd\n") << 1 << Lines{"abc"} << tooLong.arg(1);
         QTest::newRow("the CR of CR LF after a full line counts")
-            << QByteArray("abcd\r\nxy") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
-            << tooLong.arg(1);
+            << QByteArray("abcd\r\nxy") << 1 << Lines{"abcd"} << tooLong.arg(1);
         QTest::newRow("CR-only line at the bound")
-            << QByteArray("\r\r\r\r\nxy") << 2 << Lines{"", "xy", "old3", "old4", "old5"} << "";
+            << QByteArray("\r\r\r\r\nxy") << 2 << Lines{"", "xy"} << "";
         QTest::newRow("CR-only line past the bound")
-            << QByteArray("\r\r\r\r\r\nxy") << 1 << Lines{"", "old2", "old3", "old4", "old5"}
-            << tooLong.arg(1);
+            << QByteArray("\r\r\r\r\r\nxy") << 1 << Lines{""} << tooLong.arg(1);
         QTest::newRow("0x1A right after a full line")
-            << QByteArray("abcd\x1a" "efgh") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
-            << "";
+            << QByteArray("abcd\x1a" "efgh") << 1 << Lines{"abcd"} << "";
         QTest::newRow("one byte more")
-            << QByteArray("abcde\nxy") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
-            << tooLong.arg(1);
+            << QByteArray("abcde\nxy") << 1 << Lines{"abcd"} << tooLong.arg(1);
         QTest::newRow("one byte more after CRs")
-            << QByteArray("abcd\r\re") << 1 << Lines{"abcd", "old2", "old3", "old4", "old5"}
-            << tooLong.arg(1);
+            << QByteArray("abcd\r\re") << 1 << Lines{"abcd"} << tooLong.arg(1);
         QTest::newRow("third line too long, no line end")
-            << QByteArray("a\n\nlong line") << 3 << Lines{"a", "", "long", "old4", "old5"}
-            << tooLong.arg(3);
+            << QByteArray("a\n\nlong line") << 3 << Lines{"a", "", "long"} << tooLong.arg(3);
     }
     void linesLongerThanTheBound()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, count);
-        QFETCH(Lines, expectedSlots);
+        QFETCH(Lines, countedSlots);
         QFETCH(QString, message);
         writeDataFile(bytes.toStdString());
 
         const Expected expected{message.isEmpty() ? "" : "ELineTooLong", message.toStdString(),
-                                count, expectedSlots};
+                                count, overOldSlots(countedSlots)};
         atEveryBufferSize([&](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
             expectRead(dataFile, readOverOldSlots(dataFile, 4), expected);
@@ -693,7 +723,7 @@ private slots:
         const Outcome outcome = read(dataFile, store, count);
         QVERIFY2(outcome.message.empty(), outcome.message.c_str());
         QCOMPARE(count, 5);
-        QCOMPARE(slotsOf(store), kFiveLinesSplit);
+        QCOMPARE(slotsOf(store), overOldSlots(kFiveLinesSplit));
         QCOMPARE(sizeHint < 0 ? disk.reads : memory.reads, reads);
         QVERIFY(!dataFile.isOpen());
     }
@@ -770,17 +800,18 @@ private slots:
         arrstr store = storeOf(kOldSlots);
         const std::string large(kSmallSlotCapacity + 1, 'L');
         const std::string atTheLimit(kSmallSlotCapacity, 'S');
-        store[4] = large;
-        store[5] = atTheLimit;
+        constexpr int kLargeSlot = kSlots - 1; // and the last slot at the limit
+        store[kLargeSlot] = large;
+        store[kSlots] = atTheLimit;
         LineCount lineCount = -1;
         read(dataFile, store, lineCount, std::size_t(maxLength));
 
         QCOMPARE(lineCount, LineCount(count));
-        if (count < 3)
-            QCOMPARE(store[3], std::string("old3"));
-        QCOMPARE(store[4], std::string());
-        QVERIFY(store[4].capacity() <= kSmallSlotCapacity);
-        QCOMPARE(store[5], atTheLimit);
+        for (int slot = count + 1; slot < kLargeSlot; ++slot)
+            QCOMPARE(store[slot], kOldSlots[std::size_t(slot - 1)]);
+        QCOMPARE(store[kLargeSlot], std::string());
+        QVERIFY(store[kLargeSlot].capacity() <= kSmallSlotCapacity);
+        QCOMPARE(store[kSlots], atTheLimit);
     }
 
     // Room reserved ahead for a long line is only a saving. Under a limit on
@@ -1011,7 +1042,8 @@ private slots:
             fileSystem.interruptReadsEvery = interruptReadsEvery;
             fileSystem.closeErrno = closeErrno;
             TextFile dataFile(bufferSize, fileSystem);
-            expectRead(dataFile, readOverOldSlots(dataFile), {"", "", 5, kFiveLinesSplit});
+            expectRead(dataFile, readOverOldSlots(dataFile),
+                       {"", "", 5, overOldSlots(kFiveLinesSplit)});
             QCOMPARE(fileSystem.opens, openInterruptions + 1);
             QCOMPARE(fileSystem.closes, 1);
         });
@@ -1026,24 +1058,21 @@ private slots:
         QTest::addColumn<int>("failReadsFrom");
         QTest::addColumn<QList<int>>("errnos");
         QTest::addColumn<int>("count");
-        QTest::addColumn<Lines>("expectedSlots");
+        QTest::addColumn<Lines>("countedSlots"); // the slots above keep their old text
         QTest::addColumn<int>("code");
 
         const QByteArray file = "first\nsecond\n";
         QTest::newRow("first read: the end test fails")
-            << file << 4 << 1 << QList<int>{EIO} << 0 << kOldSlots << EIO;
+            << file << 4 << 1 << QList<int>{EIO} << 0 << Lines{} << EIO;
         QTest::newRow("inside line 1: partial text kept")
-            << file << 4 << 2 << QList<int>{EIO} << 1
-            << Lines{"firs", "old2", "old3", "old4", "old5"} << EIO;
+            << file << 4 << 2 << QList<int>{EIO} << 1 << Lines{"firs"} << EIO;
         QTest::newRow("skip retries; the last errno wins")
-            << file << 4 << 2 << QList<int>{EIO, EBADF} << 1
-            << Lines{"firs", "old2", "old3", "old4", "old5"} << EBADF;
+            << file << 4 << 2 << QList<int>{EIO, EBADF} << 1 << Lines{"firs"} << EBADF;
         QTest::newRow("end test after line 1: complete lines only")
-            << file << 6 << 2 << QList<int>{EIO} << 1
-            << Lines{"first", "old2", "old3", "old4", "old5"} << EIO;
+            << file << 6 << 2 << QList<int>{EIO} << 1 << Lines{"first"} << EIO;
         QTest::newRow("line 2 fails before any text: counted, empty")
             << QByteArray("first\n\rsecond\n") << 7 << 2 << QList<int>{EIO} << 2
-            << Lines{"first", "", "old3", "old4", "old5"} << EIO;
+            << Lines{"first", ""} << EIO;
     }
     void readFailures()
     {
@@ -1052,7 +1081,7 @@ private slots:
         QFETCH(int, failReadsFrom);
         QFETCH(QList<int>, errnos);
         QFETCH(int, count);
-        QFETCH(Lines, expectedSlots);
+        QFETCH(Lines, countedSlots);
         QFETCH(int, code);
         writeDataFile(bytes.toStdString());
 
@@ -1069,7 +1098,7 @@ private slots:
         QCOMPARE(outcome.code, code);
         QCOMPARE(outcome.message, "I/O error " + std::to_string(code));
         QCOMPARE(lineCount, LineCount(count));
-        QCOMPARE(slotsOf(store), expectedSlots);
+        QCOMPARE(slotsOf(store), overOldSlots(countedSlots));
         QVERIFY(!dataFile.isOpen());
         QCOMPARE(fileSystem.closes, 1);
         QCOMPARE(openDescriptorCount(), descriptors);
@@ -1135,8 +1164,8 @@ private slots:
             << QByteArray("one\ntwo\n") << 4 << noBound << Lines{"one"};
         QTest::newRow("read fails at the last line's LF")
             << QByteArray("one\ntwo\n") << 7 << noBound << Lines{"one"};
-        QTest::newRow("sixth line: five told")
-            << QByteArray("1\n2\n3\n4\n5\n6\n") << -1 << noBound << Lines{"1", "2", "3", "4", "5"};
+        QTest::newRow("one line more than slots: every slot told")
+            << joined(numberedLines(1, kSlots + 1)) + "\n" << -1 << noBound << kOneLinePerSlot;
         QTest::newRow("line past the bound: not told")
             << QByteArray("ab\ncdef\n") << -1 << 3 << Lines{"ab"};
     }
@@ -1183,11 +1212,21 @@ private slots:
         }
     }
 
-    void storeRefusesSlotsOutsideOneToFive()
+    void storeRefusesSlotsOutsideItsOwn()
     {
         arrstr store;
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, store[0]);
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, store[6]);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, store[kSlots + 1]);
+    }
+
+    // The store as the user meets it: five slots, and the message of a file
+    // with more lines than that. The other tests follow the slot count; this
+    // one fails, on purpose, when it changes.
+    void storeHasFiveSlots()
+    {
+        QCOMPARE(arrstr::kLastSlot, 5);
+        QCOMPARE(lines::tooManyLinesMessage(),
+                 std::string("zorvi.txt has more than 5 lines; only the first 5 were read"));
     }
 };
 

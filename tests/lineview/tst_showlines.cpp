@@ -60,9 +60,14 @@ void TestShowLines::display_data()
         << QByteArray() << QByteArrayList{"", "L2"} << 2 << 1 << QByteArray("\r\nL2\r\n");
     QTest::newRow("slots above the count stay unseen")
         << QByteArray() << QByteArrayList{"L1", "L2", "L3"} << 2 << 1 << QByteArray("L1\r\nL2\r\n");
-    QTest::newRow("all five slots")
-        << QByteArray() << QByteArrayList{"1", "2", "3", "4", "5"} << 5 << 1
-        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n");
+    QByteArrayList everySlot; // "1", "2", ..., one line per slot
+    QByteArray everySlotShown;
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot) {
+        everySlot << QByteArray::number(slot);
+        everySlotShown += QByteArray::number(slot) + "\r\n";
+    }
+    QTest::newRow("every slot")
+        << QByteArray() << everySlot << int(arrstr::kLastSlot) << 1 << everySlotShown;
 }
 
 void TestShowLines::display()

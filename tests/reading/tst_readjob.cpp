@@ -57,12 +57,21 @@ Lines slotsOf(const arrstr &store)
     return texts;
 }
 
-arrstr fiveOldLines()
+arrstr oldLineInEverySlot()
 {
     arrstr store;
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
         store[slot] = "old" + std::to_string(slot);
     return store;
+}
+
+// The lines "1", "2", ... up to count, each ended by LF.
+QByteArray numberedLines(int count)
+{
+    QByteArray bytes;
+    for (int line = 1; line <= count; ++line)
+        bytes += QByteArray::number(line) + '\n';
+    return bytes;
 }
 
 } // namespace
@@ -97,7 +106,7 @@ void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt()
     const std::string data = bytes.substr(0, bytes.find('\x1a'));
     for (std::size_t stallAt = 0; stallAt <= bytes.size(); ++stallAt) {
         StallingFileSystem fileSystem(bytes, stallAt);
-        arrstr store = fiveOldLines();
+        arrstr store = oldLineInEverySlot();
         ReadJob job(store, fileSystem);
         QTRY_VERIFY(fileSystem.stalled() || job.ended());
         LineCount count = -1;
@@ -133,13 +142,15 @@ void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt()
 void TestReadJob::cancelAfterAFailedEndKeepsWholeLinesOnly()
 {
     FailingAfterFileSystem fileSystem("one\ntw");
-    arrstr store = fiveOldLines();
+    arrstr store = oldLineInEverySlot();
     ReadJob job(store, fileSystem);
     QTRY_VERIFY(job.ended());
     LineCount count = -1;
     job.abandon(store, count);
     QCOMPARE(count, 1);
-    QCOMPARE(slotsOf(store), (Lines{"one", "", "", "", ""}));
+    Lines expected{"one"}; // and every slot above it empty
+    expected.resize(arrstr::kLastSlot);
+    QCOMPARE(slotsOf(store), expected);
 }
 
 void TestReadJob::endedReadHandsItsFailureBack_data()
@@ -154,8 +165,9 @@ void TestReadJob::endedReadHandsItsFailureBack_data()
                                 << u"I/O error 5"_s;
     QTest::newRow("read refused") << QByteArray() << EACCES << u"EInOutError"_s
                                   << u"File access denied"_s;
-    QTest::newRow("a sixth line") << QByteArray("1\n2\n3\n4\n5\n6\n") << 0
-                                  << u"ETooManyLines"_s << QString::fromLatin1(lines::kTooManyLinesMessage);
+    QTest::newRow("one line more than slots")
+        << numberedLines(arrstr::kLastSlot + 1) << 0 << u"ETooManyLines"_s
+        << QString::fromStdString(lines::tooManyLinesMessage());
 }
 
 // The reader's exception is caught on the worker and comes back as a value
@@ -168,7 +180,7 @@ void TestReadJob::endedReadHandsItsFailureBack()
     QFETCH(QString, message);
 
     FailingAfterFileSystem fileSystem(content.toStdString(), endError);
-    arrstr store = fiveOldLines();
+    arrstr store = oldLineInEverySlot();
     ReadJob job(store, fileSystem);
     QTRY_VERIFY(job.ended());
     LineCount count = -1;

@@ -360,7 +360,7 @@ void TestReadWait::commandsWaitForTheErrorBoxOfTheRead()
 
     QTRY_COMPARE(form_->redt1->toPlainText(), u"abc\n1\n2\n3\n4\n5"_s);
     QCOMPARE(boxes.seen().size(), 1);
-    QVERIFY(boxes.seen().first().text.contains(u"more than 5 lines"_s));
+    QVERIFY(boxes.seen().first().text.contains(u"more than %1 lines"_s.arg(arrstr::kLastSlot)));
     QCOMPARE(viewWhileBoxOpen, u"abc"_s);
 }
 
