@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds and runs every test: on this machine the "test" preset (warnings as
 # errors) and the "sanitize" preset (AddressSanitizer and
-# UndefinedBehaviorSanitizer), then the "test" preset inside a Debian 13 root
+# UndefinedBehaviorSanitizer), builds the benchmarks ("bench"), then the
+# "test" preset inside a Debian 13 root
 # (scripts/test-in-debian.sh), so that both supported releases are proven.
 # Each stage says how long it took, and each preset lists the test rows
 # that it skipped, with their reasons; under CI (CI=true) a row skipped for
@@ -60,6 +61,11 @@ report_skips() {
     return "$unseen"
 }
 
+build_preset() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" "${build_jobs[@]}"
+}
+
 run_suite() {
     local preset=$1 report status=0
     report=$root/build/$preset/test-results.xml
@@ -87,6 +93,9 @@ fi
 "$root/scripts/test-in-debian.sh" --check-tools
 stage run_suite test
 stage run_suite sanitize
+# The benchmarks are not run here (their figures want a quiet machine), but
+# they are built, so that they keep building.
+stage build_preset bench
 # The other release's root needs root rights (debootstrap, mount, chroot).
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
