@@ -26,7 +26,13 @@
 // text out at a cost of its own. Last, the conversion of each of these lines
 // alone, without the view: what the view makes of the bytes it can take.
 //
-//     bench_richedit [ROUNDS [floor|long]]     (default 9 rounds, both parts)
+// The part "full" (run only when asked for) times what counts the characters
+// above U+FFFF of a whole view of emoji: a display of five lines of emoji into
+// a view of them 500 characters short of its capacity of 65,536, and a key
+// typed into a full one, which the view refuses.
+//
+//     bench_richedit [ROUNDS [floor|long|full]]     (default 9 rounds, the
+//     first two parts)
 
 #include "lines/exceptions.h"
 #include "lineview/linecharacters.h"
@@ -35,6 +41,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -527,6 +534,67 @@ void compareLongLines(int rounds)
     std::fflush(stdout);
 }
 
+// Shows rows of 80 emoji until the view is room characters short of its
+// capacity, as Display would have shown them.
+void fillWithEmoji(TRichEdit &view, int room)
+{
+    const int target = TRichEdit::kDefaultCapacity - room;
+    const std::string row = utf8OfLength(kFourByteWords, kLineLength);
+    while (view.textLength() + kLineLength + 2 <= target)
+        view.Lines().Add(row);
+    const int rest = target - view.textLength() - 2;
+    if (rest > 0)
+        view.Lines().Add(utf8OfLength(kFourByteWords, std::size_t(rest)));
+    view.document()->clearUndoRedoStacks();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+void timeFullViews(int rounds)
+{
+    const int samples = rounds * 111;
+    std::printf("a view of emoji, medians of %d rounds\n%-44s %11s %9s\n", samples, "",
+                "shown", "us");
+
+    Views nearlyFull(TRichEdit::kDefaultCapacity);
+    fillWithEmoji(*nearlyFull.ours, 500);
+    QTextDocument &text = *nearlyFull.ours->document();
+    const int start = text.characterCount();
+    const int shownBefore = nearlyFull.ours->textLength();
+    const arrstr lines = fiveLines(Script{"4-byte emoji", kFourByteWords});
+    std::vector<double> displays;
+    for (int round = 0; round <= samples; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        const double begin = threadSeconds();
+        ourDisplay(*nearlyFull.ours, lines);
+        if (round > 0) // the first warms the caches
+            displays.push_back((threadSeconds() - begin) * 1e6);
+        truncateTo(text, start);
+    }
+    std::printf("%-44s %11d %9.1f\n", "Display of five lines, 500 short of full", shownBefore,
+                median(displays));
+
+    Views full(TRichEdit::kDefaultCapacity);
+    fillWithEmoji(*full.ours, 0);
+    const int shownFull = full.ours->textLength();
+    std::vector<double> keys;
+    for (int round = 0; round <= samples; ++round) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const double begin = threadSeconds();
+        QCoreApplication::sendEvent(full.ours, &press);
+        QCoreApplication::sendEvent(full.ours, &release);
+        if (round > 0)
+            keys.push_back((threadSeconds() - begin) * 1e6);
+    }
+    if (full.ours->textLength() != shownFull) {
+        std::fprintf(stderr, "the full view took the key\n");
+        std::exit(1);
+    }
+    std::printf("%-44s %11d %9.1f\n", "a key typed into a full view, refused", shownFull,
+                median(keys));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -541,5 +609,7 @@ int main(int argc, char **argv)
         compareWithTheFloor(rounds);
     if (part.empty() || part == "long")
         compareLongLines(rounds);
+    if (part == "full")
+        timeFullViews(rounds);
     return 0;
 }

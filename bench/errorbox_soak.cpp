@@ -6,6 +6,8 @@
 // after every 1,000th, then their growth from the 1,000th box to the last,
 // for the error display's box and, with --new-box-each-time, for a box made
 // anew for every failure (as the error display did before it kept one).
+// Last it prints the time from the click to the box up with the keyboard,
+// the median and the 90th percentile of every box after the first.
 //
 // Usage: bench_errorbox_soak [--new-box-each-time] [CYCLES]   (10,000 boxes)
 // Run it on a real X server (bench/errorbox_soak.sh starts one): the
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,9 +30,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -58,10 +63,15 @@ Sample report(int cycle)
     return sample;
 }
 
+// Since the click, and the time each box took to come up after it.
+QElapsedTimer sinceClick;
+std::vector<double> boxUpMs;
+
 // Presses Enter on the box, which calls this once it is up and has the
 // keyboard, as the user answers it.
 CopyableMessageBox::TestAnswer pressEnter(CopyableMessageBox &box)
 {
+    boxUpMs.push_back(double(sinceClick.nsecsElapsed()) * 1e-6);
     QWidget *target = box.focusWidget() ? box.focusWidget() : &box;
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
@@ -120,6 +130,7 @@ int main(int argc, char **argv)
     QObject::connect(&next, &QTimer::timeout, [&] {
         if (done == 0)
             report(0);
+        sinceClick.start();
         if (newBoxEachTime)
             readIntoNewBox();
         else
@@ -141,5 +152,12 @@ int main(int argc, char **argv)
                     100.0 * double(last.residentKiB - atFirstThousand.residentKiB)
                         / double(atFirstThousand.residentKiB),
                     last.heapKiB - atFirstThousand.heapKiB);
+    if (boxUpMs.size() > 1) {
+        std::vector<double> times(boxUpMs.begin() + 1, boxUpMs.end());
+        std::sort(times.begin(), times.end());
+        std::printf("click to box up with the keyboard, %zu boxes: median %.3f ms, "
+                    "90th percentile %.3f ms\n",
+                    times.size(), times[times.size() / 2], times[times.size() * 9 / 10]);
+    }
     return status;
 }

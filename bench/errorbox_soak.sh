@@ -24,7 +24,9 @@ soak=$build/bench/bench_errorbox_soak
 [ -x "$soak" ] || { echo "missing $soak; build the bench preset" >&2; exit 2; }
 
 . "$root/tests/support/xvfb.sh"
-start_private_session
+# -noreset: the server resets when its last client leaves, and a run that
+# connected during the reset was seen to wait for it forever.
+start_private_session -noreset
 unset QT_QPA_PLATFORM
 
 echo "== the error display's box, $cycles failures"

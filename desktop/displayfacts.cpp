@@ -110,7 +110,7 @@ private:
 
 namespace {
 
-bool waylandDisplayOpens(const std::string &display)
+bool waylandSocketAccepts(const std::string &display)
 {
     // libwayland's rule: an absolute name is the socket's path, any other is
     // looked up in XDG_RUNTIME_DIR.
@@ -255,36 +255,39 @@ Surroundings::Surroundings(Surroundings &&) noexcept = default;
 Surroundings &Surroundings::operator=(Surroundings &&) noexcept = default;
 Surroundings::~Surroundings() = default;
 
-DisplayFacts Surroundings::environment() const
+Environment Surroundings::environment() const
 {
-    DisplayFacts facts;
-    facts.chosenPlatforms = environmentVariable("QT_QPA_PLATFORM");
-    facts.x11Display = environmentVariable("DISPLAY");
-    facts.waylandDisplay = environmentVariable("WAYLAND_DISPLAY");
-    facts.waylandSocket = environmentVariable("WAYLAND_SOCKET");
-    return facts;
+    Environment environment;
+    environment.chosenPlatforms = environmentVariable("QT_QPA_PLATFORM");
+    environment.x11Display = environmentVariable("DISPLAY");
+    environment.waylandDisplay = environmentVariable("WAYLAND_DISPLAY");
+    environment.waylandSocket = environmentVariable("WAYLAND_SOCKET");
+    return environment;
 }
 
-void Surroundings::answer(const Probe &probe, DisplayFacts &facts) const
+bool Surroundings::x11DisplayOpens(const std::string &display) const
 {
-    switch (probe.of) {
-    case Probe::Of::X11DisplayOpens:
-        facts.x11DisplayOpens = x11_->open(probe.name);
-        return;
-    case Probe::Of::WaylandDisplayOpens:
-        facts.waylandDisplayOpens = waylandDisplayOpens(probe.name);
-        return;
-    case Probe::Of::PluginInstalled:
-        facts.pluginInstalled[probe.name] = platformPluginInstalled(probe.name);
-        return;
-    case Probe::Of::WaylandOutputs:
-        facts.waylandOutputs = WaylandOutputs::of(probe.name);
-        return;
-    case Probe::Of::X11Scale:
-        // Of the display that opened last, which is the one named.
-        facts.x11Scale = x11_->scale();
-        return;
-    }
+    return x11_->open(display);
+}
+
+bool Surroundings::waylandDisplayOpens(const std::string &display) const
+{
+    return waylandSocketAccepts(display);
+}
+
+bool Surroundings::pluginInstalled(const std::string &platform) const
+{
+    return platformPluginInstalled(platform);
+}
+
+std::vector<WaylandOutput> Surroundings::waylandOutputs(const std::string &display) const
+{
+    return WaylandOutputs::of(display);
+}
+
+X11Scale Surroundings::x11Scale(const std::string &) const
+{
+    return x11_->scale();
 }
 
 Surroundings systemSurroundings()

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,37 +35,33 @@ struct X11Scale {
     std::optional<PixelSize> screenSize;
 };
 
-// A look at the system that the choice may need, named by what it checks.
-struct Probe {
-    enum class Of {
-        X11DisplayOpens,     // a connection to the X display `name` opens
-        WaylandDisplayOpens, // the Wayland socket `name` accepts a connection
-        PluginInstalled,     // Qt's plugin for the platform `name` is installed
-        WaylandOutputs,      // the outputs of the Wayland compositor `name`
-        X11Scale,            // the scale of the X display `name`, once it opened
-    };
-    Of of;
-    std::string name; // a display (as in DISPLAY or WAYLAND_DISPLAY) or a platform
-    bool operator==(const Probe &) const = default;
-};
-
-// The facts the choice is made from. The environment's are there from the
-// start. A probe's answer stays unknown (nothing) until the choice asks for
-// it: some probes cost a connection to a display server, and most are
-// needed only in some sessions.
-struct DisplayFacts {
-    // Variables as set in the environment, empty ones too.
+// The variables of the environment that the choice reads, as set there,
+// empty ones too.
+struct Environment {
     std::optional<std::string> chosenPlatforms; // QT_QPA_PLATFORM
     std::optional<std::string> x11Display;      // DISPLAY
     std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY
     std::optional<std::string> waylandSocket;   // WAYLAND_SOCKET
+};
 
-    // The probes' answers.
-    std::optional<bool> x11DisplayOpens;
-    std::optional<bool> waylandDisplayOpens;
-    std::map<std::string, bool> pluginInstalled; // by platform
-    std::optional<std::vector<WaylandOutput>> waylandOutputs; // empty: not learnt
-    std::optional<X11Scale> x11Scale;
+// The looks at the system that the choice may need, each named by what it
+// checks. The choice asks each only where it turns on the answer: some cost
+// a connection to a display server, and most are needed only in some
+// sessions. Const, as asking changes nothing that the choice reads.
+class Probes {
+public:
+    virtual ~Probes() = default;
+
+    // A connection to the X display opens.
+    virtual bool x11DisplayOpens(const std::string &display) const = 0;
+    // The Wayland socket of the display accepts a connection.
+    virtual bool waylandDisplayOpens(const std::string &display) const = 0;
+    // Qt's plugin for the platform is installed.
+    virtual bool pluginInstalled(const std::string &platform) const = 0;
+    // The outputs of the Wayland compositor; empty: they cannot be learnt.
+    virtual std::vector<WaylandOutput> waylandOutputs(const std::string &display) const = 0;
+    // The scale of the X display, asked once it opened.
+    virtual X11Scale x11Scale(const std::string &display) const = 0;
 };
 
 // Whether a platform is one of Qt's Wayland platforms (wayland, wayland-egl
@@ -76,22 +71,28 @@ inline bool isWayland(const std::string &platform)
     return platform.rfind("wayland", 0) == 0;
 }
 
-// The system's side: the environment and the answers to probes.
+// The system's side: the environment, and the probes answered by looking.
 //
 // An X connection that opens stays open as long as the object lives: an X
 // server whose last client leaves resets itself and refuses connections
 // meanwhile, so start-up keeps it until Qt has its own.
-class Surroundings {
+class Surroundings : public Probes {
 public:
     Surroundings();
     Surroundings(Surroundings &&) noexcept;
     Surroundings &operator=(Surroundings &&) noexcept;
-    ~Surroundings();
+    ~Surroundings() override;
 
-    DisplayFacts environment() const;
-    // Puts the probe's answer into the facts. Const as it changes only the
-    // connection held, not what these surroundings are.
-    void answer(const Probe &probe, DisplayFacts &facts) const;
+    Environment environment() const;
+
+    // Const as they change only the connection held, not what these
+    // surroundings are.
+    bool x11DisplayOpens(const std::string &display) const override;
+    bool waylandDisplayOpens(const std::string &display) const override;
+    bool pluginInstalled(const std::string &platform) const override;
+    std::vector<WaylandOutput> waylandOutputs(const std::string &display) const override;
+    // Of the display that opened last, which is the one the choice names.
+    X11Scale x11Scale(const std::string &display) const override;
 
 private:
     class HeldX11Connection;

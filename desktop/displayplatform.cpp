@@ -54,97 +54,55 @@ std::optional<std::string> setValue(const std::optional<std::string> &variable)
     return variable;
 }
 
-// The facts as the choice reads them. Where a probe's answer is not there
-// yet, it notes the first such probe and gives an empty answer: a choice
-// made past that point is not to be used.
-class FactReader {
-public:
-    explicit FactReader(const DisplayFacts &facts) : facts_(facts) {}
+// The environment as the choice reads it, and the probes it asks.
+struct Facts {
+    const Environment &environment;
+    const Probes &probes;
 
-    const std::optional<Probe> &missingProbe() const { return missing_; }
-
-    std::optional<std::string> chosenPlatforms() const { return setValue(facts_.chosenPlatforms); }
-    std::optional<std::string> x11Display() const { return setValue(facts_.x11Display); }
+    std::optional<std::string> chosenPlatforms() const
+    {
+        return setValue(environment.chosenPlatforms);
+    }
+    std::optional<std::string> x11Display() const { return setValue(environment.x11Display); }
     std::string waylandDisplay() const
     {
-        return setValue(facts_.waylandDisplay).value_or(kDefaultWaylandDisplay);
+        return setValue(environment.waylandDisplay).value_or(kDefaultWaylandDisplay);
     }
-    bool waylandSession() const { return setValue(facts_.waylandDisplay) || socketHandedOver(); }
-    bool socketHandedOver() const { return setValue(facts_.waylandSocket).has_value(); }
-
-    bool x11DisplayOpens(const std::string &display)
+    bool waylandSession() const
     {
-        return answer(facts_.x11DisplayOpens, {Probe::Of::X11DisplayOpens, display});
+        return setValue(environment.waylandDisplay) || socketHandedOver();
     }
-    bool waylandDisplayOpens(const std::string &display)
-    {
-        return answer(facts_.waylandDisplayOpens, {Probe::Of::WaylandDisplayOpens, display});
-    }
-    bool pluginInstalled(const std::string &platform)
-    {
-        const auto found = facts_.pluginInstalled.find(platform);
-        if (found != facts_.pluginInstalled.end())
-            return found->second;
-        noteMissing({Probe::Of::PluginInstalled, platform});
-        return false;
-    }
-    std::vector<WaylandOutput> waylandOutputs(const std::string &display)
-    {
-        return answer(facts_.waylandOutputs, {Probe::Of::WaylandOutputs, display});
-    }
-    X11Scale x11Scale(const std::string &display)
-    {
-        return answer(facts_.x11Scale, {Probe::Of::X11Scale, display});
-    }
-
-private:
-    template <typename T>
-    T answer(const std::optional<T> &known, Probe probe)
-    {
-        if (known)
-            return *known;
-        noteMissing(std::move(probe));
-        return T{};
-    }
-
-    void noteMissing(Probe probe)
-    {
-        if (!missing_)
-            missing_ = std::move(probe);
-    }
-
-    const DisplayFacts &facts_;
-    std::optional<Probe> missing_;
+    bool socketHandedOver() const { return setValue(environment.waylandSocket).has_value(); }
 };
 
 // Empty when the X display opens, else why not.
-std::string x11Failure(FactReader &facts)
+std::string x11Failure(const Facts &facts)
 {
     const std::optional<std::string> display = facts.x11Display();
     if (!display)
         return failureSentence("cannot open an X display: DISPLAY is not set");
-    if (!facts.x11DisplayOpens(*display))
+    if (!facts.probes.x11DisplayOpens(*display))
         return failureSentence("cannot open display ", quoted(*display));
     return {};
 }
 
 // Empty when the Wayland display opens, else why not.
-std::string waylandFailure(FactReader &facts)
+std::string waylandFailure(const Facts &facts)
 {
     // A socket handed over by the parent is taken as it is: testing it
     // would use it up.
     if (facts.socketHandedOver())
         return {};
     const std::string display = facts.waylandDisplay();
-    if (!facts.waylandDisplayOpens(display))
+    if (!facts.probes.waylandDisplayOpens(display))
         return failureSentence("cannot open Wayland display ", quoted(display));
     return {};
 }
 
 // Empty when Qt's plugin for the platform is installed, else why not.
-std::string pluginFailure(FactReader &facts, const std::string &platform)
+std::string pluginFailure(const Facts &facts, const std::string &platform)
 {
-    if (facts.pluginInstalled(platform))
+    if (facts.probes.pluginInstalled(platform))
         return {};
     if (isWayland(platform))
         return failureSentence("Qt's Wayland platform is not installed (package qt6-wayland)");
@@ -154,7 +112,7 @@ std::string pluginFailure(FactReader &facts, const std::string &platform)
 // Empty when the platform can start here, else why not: its display first,
 // then Qt's plugin for it. Platforms other than X11 and Wayland are not
 // looked into.
-std::string failureOf(FactReader &facts, const std::string &platform)
+std::string failureOf(const Facts &facts, const std::string &platform)
 {
     std::string failure;
     if (platform == "xcb")
@@ -173,14 +131,14 @@ std::string failureOf(FactReader &facts, const std::string &platform)
 // windows without stretching them (the X screen holds every output's mode
 // in device pixels), and the X server's resolution says the scale that Qt
 // draws X11 windows at, which must be every output's scale.
-bool x11DrawsAtWaylandScale(FactReader &facts)
+bool x11DrawsAtWaylandScale(const Facts &facts)
 {
     if (facts.socketHandedOver())
         return false; // asking the compositor would use the socket up
-    const std::vector<WaylandOutput> outputs = facts.waylandOutputs(facts.waylandDisplay());
+    const std::vector<WaylandOutput> outputs = facts.probes.waylandOutputs(facts.waylandDisplay());
     if (outputs.empty())
         return false;
-    const X11Scale x11 = facts.x11Scale(*facts.x11Display());
+    const X11Scale x11 = facts.probes.x11Scale(*facts.x11Display());
     const double x11Scale =
         x11.dotsPerInch.value_or(kX11DefaultDotsPerInch) / kX11DefaultDotsPerInch;
     const std::optional<PixelSize> &screen = x11.screenSize;
@@ -197,7 +155,7 @@ bool x11DrawsAtWaylandScale(FactReader &facts)
     return true;
 }
 
-Decision choose(FactReader &facts)
+Decision choose(const Facts &facts)
 {
     if (const std::optional<std::string> chosen = facts.chosenPlatforms()) {
         // The user's choice stands. Only when none of the platforms named can
@@ -232,21 +190,14 @@ Decision choose(FactReader &facts)
 
 } // namespace
 
-Step decideOrProbe(const DisplayFacts &facts)
+Decision decide(const Environment &environment, const Probes &probes)
 {
-    FactReader reader(facts);
-    Decision decision = choose(reader);
-    if (reader.missingProbe())
-        return *reader.missingProbe();
-    return decision;
+    return choose(Facts{environment, probes});
 }
 
 Decision decide(const Surroundings &surroundings)
 {
-    return decideAsking(surroundings.environment(),
-                        [&surroundings](const Probe &probe, DisplayFacts &facts) {
-                            surroundings.answer(probe, facts);
-                        });
+    return decide(surroundings.environment(), surroundings);
 }
 
 } // namespace displayplatform

@@ -4,8 +4,6 @@
 #include "desktop/displayfacts.h"
 
 #include <string>
-#include <utility>
-#include <variant>
 
 // Which of Qt's window-system platforms the program runs on, decided before
 // the application object is made.
@@ -35,27 +33,10 @@ struct Decision {
     std::string failure;  // not empty: no display can be opened; the line to print
 };
 
-// The choice, or the probe whose answer it needs next.
-using Step = std::variant<Decision, Probe>;
-
-// The choice made from the facts alone; where it needs a probe's answer
-// that the facts do not hold yet, that probe, the first it needs.
-Step decideOrProbe(const DisplayFacts &facts);
-
-// Makes the choice, asking answer(probe, facts) to put each probe's answer
-// into the facts, one at a time in the order the choice needs them: the
-// costly probes (a connection to X, the Wayland outputs) run only where the
-// choice turns on them.
-template <typename Answer>
-Decision decideAsking(DisplayFacts facts, Answer &&answer)
-{
-    for (;;) {
-        Step step = decideOrProbe(facts);
-        if (Decision *decision = std::get_if<Decision>(&step))
-            return std::move(*decision);
-        answer(std::get<Probe>(step), facts);
-    }
-}
+// The choice made from the environment, asking the probes one at a time in
+// the order the choice needs their answers: the costly probes (a connection
+// to X, the Wayland outputs) run only where the choice turns on them.
+Decision decide(const Environment &environment, const Probes &probes);
 
 // The choice in these surroundings.
 Decision decide(const Surroundings &surroundings);

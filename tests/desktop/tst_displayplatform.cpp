@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <variant>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -47,20 +46,55 @@ std::optional<std::string> valueOf(const Variables &variables, const char *name)
     return found == variables.end() ? std::nullopt : std::optional(found->second);
 }
 
-using displayplatform::Probe;
+// The probes answered from made-up facts, each one asked noted in turn: what
+// it checks, and of which display or platform.
+class RecordingProbes final : public displayplatform::Probes {
+public:
+    Displays x11Open;
+    Displays waylandOpen;
+    Displays plugins;
+    std::vector<displayplatform::WaylandOutput> outputs;
+    displayplatform::X11Scale x11;
 
-// What a probe checks, and of which display or platform.
-QString described(const Probe &probe)
-{
-    static const std::map<Probe::Of, QString> kChecks{
-        {Probe::Of::X11DisplayOpens, u"X11 display opens"_s},
-        {Probe::Of::WaylandDisplayOpens, u"Wayland display opens"_s},
-        {Probe::Of::PluginInstalled, u"plugin installed"_s},
-        {Probe::Of::WaylandOutputs, u"Wayland outputs"_s},
-        {Probe::Of::X11Scale, u"X11 scale"_s},
-    };
-    return kChecks.at(probe.of) + u' ' + QString::fromStdString(probe.name);
-}
+    // The probes as asked, in turn.
+    const QStringList &asked() const { return asked_; }
+
+    bool x11DisplayOpens(const std::string &display) const override
+    {
+        note(u"X11 display opens"_s, display);
+        return x11Open.count(display) > 0;
+    }
+    bool waylandDisplayOpens(const std::string &display) const override
+    {
+        note(u"Wayland display opens"_s, display);
+        return waylandOpen.count(display) > 0;
+    }
+    bool pluginInstalled(const std::string &platform) const override
+    {
+        note(u"plugin installed"_s, platform);
+        // One plugin serves every Wayland platform.
+        return plugins.count(displayplatform::isWayland(platform) ? "wayland" : platform) > 0;
+    }
+    std::vector<displayplatform::WaylandOutput> waylandOutputs(
+        const std::string &display) const override
+    {
+        note(u"Wayland outputs"_s, display);
+        return outputs;
+    }
+    displayplatform::X11Scale x11Scale(const std::string &display) const override
+    {
+        note(u"X11 scale"_s, display);
+        return x11;
+    }
+
+private:
+    void note(const QString &check, const std::string &name) const
+    {
+        asked_.append(check + u' ' + QString::fromStdString(name));
+    }
+
+    mutable QStringList asked_;
+};
 
 struct Outcome {
     displayplatform::Decision decision;
@@ -72,53 +106,35 @@ struct Outcome {
 Outcome decideFor(const Variables &variables, const Displays &x11Open,
                   const Displays &waylandOpen, const Desktop &desktop = {})
 {
-    displayplatform::DisplayFacts environment;
+    displayplatform::Environment environment;
     environment.chosenPlatforms = valueOf(variables, "QT_QPA_PLATFORM");
     environment.x11Display = valueOf(variables, "DISPLAY");
     environment.waylandDisplay = valueOf(variables, "WAYLAND_DISPLAY");
     environment.waylandSocket = valueOf(variables, "WAYLAND_SOCKET");
 
-    Outcome outcome;
-    const auto answer = [&](const Probe &probe, displayplatform::DisplayFacts &facts) {
-        outcome.probes.append(described(probe));
-        switch (probe.of) {
-        case Probe::Of::X11DisplayOpens:
-            facts.x11DisplayOpens = x11Open.count(probe.name) > 0;
-            return;
-        case Probe::Of::WaylandDisplayOpens:
-            facts.waylandDisplayOpens = waylandOpen.count(probe.name) > 0;
-            return;
-        case Probe::Of::PluginInstalled:
-            // One plugin serves every Wayland platform.
-            facts.pluginInstalled[probe.name] =
-                desktop.plugins.count(displayplatform::isWayland(probe.name) ? "wayland"
-                                                                             : probe.name)
-                > 0;
-            return;
-        case Probe::Of::WaylandOutputs:
-            facts.waylandOutputs.emplace();
-            for (const int scale : desktop.waylandScales)
-                facts.waylandOutputs->push_back(
-                    {scale, desktop.modesKnown ? kMode : displayplatform::PixelSize{}});
-            return;
-        case Probe::Of::X11Scale:
-            facts.x11Scale.emplace();
-            if (desktop.x11DotsPerInch > 0)
-                facts.x11Scale->dotsPerInch = desktop.x11DotsPerInch;
-            if (desktop.x11Screen != XScreen::Unknown) {
-                // The outputs side by side: as wide as they are together.
-                displayplatform::PixelSize screen;
-                for (const int scale : desktop.waylandScales) {
-                    const int divisor = desktop.x11Screen == XScreen::LogicalPixels ? scale : 1;
-                    screen.width += kMode.width / divisor;
-                    screen.height = std::max(screen.height, kMode.height / divisor);
-                }
-                facts.x11Scale->screenSize = screen;
-            }
-            return;
+    RecordingProbes probes;
+    probes.x11Open = x11Open;
+    probes.waylandOpen = waylandOpen;
+    probes.plugins = desktop.plugins;
+    for (const int scale : desktop.waylandScales)
+        probes.outputs.push_back(
+            {scale, desktop.modesKnown ? kMode : displayplatform::PixelSize{}});
+    if (desktop.x11DotsPerInch > 0)
+        probes.x11.dotsPerInch = desktop.x11DotsPerInch;
+    if (desktop.x11Screen != XScreen::Unknown) {
+        // The outputs side by side: as wide as they are together.
+        displayplatform::PixelSize screen;
+        for (const int scale : desktop.waylandScales) {
+            const int divisor = desktop.x11Screen == XScreen::LogicalPixels ? scale : 1;
+            screen.width += kMode.width / divisor;
+            screen.height = std::max(screen.height, kMode.height / divisor);
         }
-    };
-    outcome.decision = displayplatform::decideAsking(environment, answer);
+        probes.x11.screenSize = screen;
+    }
+
+    Outcome outcome;
+    outcome.decision = displayplatform::decide(environment, probes);
+    outcome.probes = probes.asked();
     return outcome;
 }
 
@@ -387,17 +403,23 @@ void TestPlatformChoice::resolutionInXResources()
     const std::optional<double> read = xftDotsPerInch(resources.toStdString());
     QCOMPARE(read.value_or(0.0), dotsPerInch);
 
-    DisplayFacts facts;
-    facts.x11Display = ":0";
-    facts.waylandDisplay = "wayland-0";
-    facts.x11DisplayOpens = true;
-    facts.waylandDisplayOpens = true;
-    facts.pluginInstalled = {{"xcb", true}, {"wayland", true}};
-    facts.waylandOutputs = std::vector<WaylandOutput>{{1, {1280, 800}}};
-    facts.x11Scale = X11Scale{read, PixelSize{1280, 800}};
-    const Step step = decideOrProbe(facts);
-    QVERIFY(std::holds_alternative<Decision>(step));
-    QCOMPARE(QString::fromStdString(std::get<Decision>(step).platform), platformAtScale1);
+    Environment environment;
+    environment.x11Display = ":0";
+    environment.waylandDisplay = "wayland-0";
+    RecordingProbes probes;
+    probes.x11Open = {":0"};
+    probes.waylandOpen = {"wayland-0"};
+    probes.plugins = {"xcb", "wayland"};
+    probes.outputs = {{1, {1280, 800}}};
+    probes.x11 = X11Scale{read, PixelSize{1280, 800}};
+    const Decision decision = decide(environment, probes);
+    // The choice needed no look beyond these facts.
+    const QStringList given{u"X11 display opens :0"_s, u"plugin installed xcb"_s,
+                            u"Wayland display opens wayland-0"_s, u"plugin installed wayland"_s,
+                            u"Wayland outputs wayland-0"_s, u"X11 scale :0"_s};
+    QVERIFY(std::all_of(probes.asked().begin(), probes.asked().end(),
+                        [&given](const QString &probe) { return given.contains(probe); }));
+    QCOMPARE(QString::fromStdString(decision.platform), platformAtScale1);
 }
 
 void TestPlatformChoice::currentWaylandMode_data()
