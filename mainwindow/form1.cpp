@@ -155,13 +155,12 @@ void TForm1::buildControls(const QScreen *screen)
     btnRead->setFocus();
 
     // However a button is pressed (mouse, key, screen reader), its handler
-    // runs as a command: while a read runs, after it.
+    // runs as a command, which guards it: while a read runs, after it.
     connect(btnRead, &QPushButton::clicked, this, [this] {
-        dataReading.command(guarded(this, [this] { btnReadClick(btnRead); }),
-                            CommandQueue::Kind::Read);
+        dataReading.command([this] { btnReadClick(btnRead); }, CommandQueue::Kind::Read);
     });
     connect(btnDisplay, &QPushButton::clicked, this, [this] {
-        dataReading.command(guarded(this, [this] { btnDisplayClick(btnDisplay); }));
+        dataReading.command([this] { btnDisplayClick(btnDisplay); });
     });
 }
 
