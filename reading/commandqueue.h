@@ -13,10 +13,10 @@ class QWidget;
 // they wait here, and run once it has returned. So nothing depends on how a
 // command was given (mouse, key, screen reader) or on which window is modal.
 //
-// Each command runs under the one guard of a command the user gives: no
-// exception leaves it for Qt's frames; a failure ends the command and is
-// shown by the error display over the window before the next one runs, so
-// that the commands given while its box is open wait for it as well.
+// The queue is also the commands' one guard (guarded()): no exception leaves
+// a command for Qt's frames; a failure ends the command and is shown by the
+// error display over the window before the next one runs, so that the
+// commands given while its box is open wait for it as well.
 class CommandQueue {
 public:
     using Command = std::function<void()>;
