@@ -9,10 +9,11 @@
 
 class QWidget;
 
-// Wraps a handler of the window owner that Qt calls (a click, the window's
-// creation) so that no exception unwinds into Qt's frames: a failure ends the
+// Wraps a handler of the window owner that Qt calls (a command the user
+// gives, the window's creation, any event that the application object
+// delivers) so that no exception unwinds into Qt's frames: a failure ends the
 // handler and is shown by the error display over owner, and the caller goes
-// on.
+// on. The one place that shows what a handler threw.
 template <class Handler>
 auto guarded(QWidget *owner, Handler handler)
 {

@@ -17,8 +17,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <array>
+#include <map>
 #include <optional>
+#include <ranges>
+#include <stdexcept>
+#include <string>
 
 TForm1 *Form1 = nullptr;
 
@@ -32,6 +35,35 @@ QPushButton *makeButton(const form1layout::Control &layout, QWidget *parent)
     // default one while it has the focus; no button is a dialog default.
     button->setAutoDefault(true);
     return button;
+}
+
+TRichEdit *makeTextView(const form1layout::Control &layout, QWidget *parent)
+{
+    auto *view = new TRichEdit(parent);
+    view->setObjectName(QString::fromLatin1(layout.name));
+    view->Lines().Add(form1layout::kInitialViewLine);
+    return view;
+}
+
+QWidget *makeControl(const form1layout::Control &layout, QWidget *parent)
+{
+    switch (layout.kind) {
+    case form1layout::Control::Kind::Button: return makeButton(layout, parent);
+    case form1layout::Control::Kind::TextView: return makeTextView(layout, parent);
+    }
+    throw std::logic_error("a control of no known kind in the window's layout");
+}
+
+// The control of the layout that the window keeps in its field of the same
+// name, as the stored layout binds them.
+template <class Widget>
+Widget *controlNamed(const QWidget &page, const char *name)
+{
+    auto *control =
+        page.findChild<Widget *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    if (!control)
+        throw std::logic_error(std::string("the window's layout has no control ") + name);
+    return control;
 }
 
 // What a screen reader says of each control besides its name and kind.
@@ -127,23 +159,23 @@ void TForm1::buildControls(const QScreen *screen)
     auto *page = new QWidget(scrollArea->viewport());
     page->setObjectName(QStringLiteral("clientPage"));
 
-    btnRead = makeButton(form1layout::kBtnRead, page);
-    btnRead->setGeometry(layoutscaling::scaled(form1layout::kBtnRead.bounds, textHeight));
-
-    redt1 = new TRichEdit(page);
-    redt1->setObjectName(QString::fromLatin1(form1layout::kRedt1.name));
-    redt1->setGeometry(layoutscaling::scaled(form1layout::kRedt1.bounds, textHeight));
-    redt1->Lines().Add(form1layout::kInitialViewLine);
-
-    btnDisplay = makeButton(form1layout::kBtnDisplay, page);
-    btnDisplay->setGeometry(layoutscaling::scaled(form1layout::kBtnDisplay.bounds, textHeight));
-
-    QWidget::setTabOrder(btnRead, redt1);
-    QWidget::setTabOrder(redt1, btnDisplay);
-
+    // Built from the layout's table; the keyboard's focus goes through them
+    // in their tab order.
+    std::map<int, QWidget *> inTabOrder;
     QRect extent;
-    for (const QWidget *control : std::array<QWidget *, 3>{btnRead, redt1, btnDisplay})
+    for (const form1layout::Control &layout : form1layout::kControls) {
+        QWidget *control = makeControl(layout, page);
+        control->setGeometry(layoutscaling::scaled(layout.bounds, textHeight));
         extent |= control->geometry();
+        inTabOrder.emplace(layout.tabOrder, control);
+    }
+    QWidget *previous = nullptr;
+    for (QWidget *control : inTabOrder | std::views::values) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+
     page->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
     scrollArea->setWidget(page);
 
@@ -152,16 +184,24 @@ void TForm1::buildControls(const QScreen *screen)
     layout->addWidget(scrollArea);
 
     // The first focus, once the window is first activated.
-    btnRead->setFocus();
+    inTabOrder.begin()->second->setFocus();
+
+    bindControls(*page);
+}
+
+void TForm1::bindControls(const QWidget &page)
+{
+    btnRead = controlNamed<QPushButton>(page, "btnRead");
+    redt1 = controlNamed<TRichEdit>(page, "redt1");
+    btnDisplay = controlNamed<QPushButton>(page, "btnDisplay");
 
     // However a button is pressed (mouse, key, screen reader), its handler
-    // runs as a command: while a read runs, after it.
+    // runs as a command, which guards it: while a read runs, after it.
     connect(btnRead, &QPushButton::clicked, this, [this] {
-        dataReading.command(guarded(this, [this] { btnReadClick(btnRead); }),
-                            CommandQueue::Kind::Read);
+        dataReading.command([this] { btnReadClick(btnRead); }, CommandQueue::Kind::Read);
     });
     connect(btnDisplay, &QPushButton::clicked, this, [this] {
-        dataReading.command(guarded(this, [this] { btnDisplayClick(btnDisplay); }));
+        dataReading.command([this] { btnDisplayClick(btnDisplay); });
     });
 }
 

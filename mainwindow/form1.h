@@ -53,6 +53,8 @@ private:
 
     // For the screen the window opens on; null when there is none.
     void buildControls(const QScreen *screen);
+    // The fields and click handlers of the controls built on page.
+    void bindControls(const QWidget &page);
 };
 
 // The main window, filled while it is being built; empty before and after.

@@ -23,15 +23,21 @@ inline constexpr int kDesignDotsPerInch = 96;
 inline constexpr int kDesignTextHeight = 13;
 
 struct Control {
-    const char *name;
+    enum class Kind { Button, TextView };
+
+    Kind kind;
+    const char *name;    // the object name, and the window's field of that name
     const char *caption; // empty for the text view
     QRect bounds;        // in the window's client area, before scaling
+    int tabOrder;        // the lowest takes the first focus
 };
 
-// In creation order, which is also the tab order.
-inline constexpr Control kBtnRead{"btnRead", "Read", {32, 24, 75, 25}};
-inline constexpr Control kRedt1{"redt1", "", {160, 24, 449, 337}};
-inline constexpr Control kBtnDisplay{"btnDisplay", "Display", {32, 72, 75, 25}};
+// The controls, in creation order.
+inline constexpr Control kControls[] = {
+    {Control::Kind::Button, "btnRead", "Read", {32, 24, 75, 25}, 0},
+    {Control::Kind::TextView, "redt1", "", {160, 24, 449, 337}, 1},
+    {Control::Kind::Button, "btnDisplay", "Display", {32, 72, 75, 25}, 2},
+};
 
 // The view's one line as built; the creation handler removes it.
 inline constexpr const char *kInitialViewLine = "redt1";

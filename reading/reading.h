@@ -30,12 +30,13 @@ public:
     // the user gave up may still run in it), over window, which shows the
     // busy pointer and owns the progress box.
     Reading(QWidget *window, lines::FileSystem &fileSystem)
-        : window_(window), fileSystem_(fileSystem)
+        : window_(window), fileSystem_(fileSystem), commands_(window)
     {}
 
     // Runs a command of the window now, or after the one that runs (a read
-    // and any error box it raised) and those given before it. A Read is
-    // marked as such: Cancel drops the Reads given while the read ran.
+    // and any error box it raised) and those given before it; a failure
+    // that ends it is shown over the window. A Read is marked as such:
+    // Cancel drops the Reads given while the read ran.
     void command(CommandQueue::Command command,
                  CommandQueue::Kind kind = CommandQueue::Kind::Other) noexcept
     {
