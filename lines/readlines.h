@@ -30,9 +30,9 @@ inline constexpr const char *kDataFileName = "zorvi.txt";
 // slots "zorvi.txt has more than 5 lines; only the first 5 were read".
 inline std::string tooManyLinesMessage()
 {
-    const std::string slots = std::to_string(arrstr::kLastSlot);
-    return std::string(kDataFileName) + " has more than " + slots + " lines; only the first "
-        + slots + " were read";
+    const std::string slotCount = std::to_string(arrstr::kLastSlot);
+    return std::string(kDataFileName) + " has more than " + slotCount + " lines; only the first "
+        + slotCount + " were read";
 }
 
 // The message for a line longer than a slot may hold. Failures are rare:

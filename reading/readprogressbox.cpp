@@ -2,6 +2,7 @@
 #include "reading/readprogressbox.h"
 
 #include "reading/typingpassthrough.h"
+#include "lines/readlines.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -50,7 +51,8 @@ ReadProgressBox::ReadProgressBox(QWidget *window) : QDialog(window)
     // A box over the window, without the window manager's help button.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto *what = new QLabel(tr("Reading zorvi.txt..."), this);
+    auto *what =
+        new QLabel(tr("Reading %1...").arg(QString::fromLatin1(lines::kDataFileName)), this);
     bytes_ = new QLabel(this);
     bytes_->setObjectName(QStringLiteral("bytesRead"));
     bar_ = new QProgressBar(this);
