@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -34,12 +33,10 @@ int widthForCaption(const QWidget &box)
     return metrics.horizontalAdvance(box.windowTitle()) + 2 * kIconAndButtons * button;
 }
 
-// 1048576 -> "1,048,576", as the program's other messages write numbers.
+// 1048576 -> "1,048,576", as the reader's messages write numbers.
 QString withSeparators(std::uint64_t value)
 {
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(qulonglong(value));
+    return QString::fromStdString(lines::withThousandsSeparators(value));
 }
 
 } // namespace

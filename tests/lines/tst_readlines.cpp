@@ -682,6 +682,28 @@ private slots:
         QVERIFY(!dataFile.isOpen());
     }
 
+    // How every message writes a number: digits grouped by three with
+    // commas, whatever the locale.
+    void writesNumbersWithThousandsSeparators_data()
+    {
+        QTest::addColumn<qulonglong>("value");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("0") << 0ull << "0";
+        QTest::newRow("three digits") << 999ull << "999";
+        QTest::newRow("four digits") << 1000ull << "1,000";
+        QTest::newRow("six digits") << 123456ull << "123,456";
+        QTest::newRow("seven digits") << 1048576ull << "1,048,576";
+        QTest::newRow("the line bound") << qulonglong(kMaxLineLength) << "268,435,456";
+        QTest::newRow("the largest") << qulonglong(UINT64_MAX) << "18,446,744,073,709,551,615";
+    }
+    void writesNumbersWithThousandsSeparators()
+    {
+        QFETCH(qulonglong, value);
+        QFETCH(QString, text);
+        QCOMPARE(lines::withThousandsSeparators(value), text.toStdString());
+    }
+
     // The read that would only answer "end" is skipped when a short read
     // reaches the size the open reported; any other case reads until a read
     // returns 0, and every line arrives either way. sizeHint -1: a real file
