@@ -3,6 +3,7 @@
 #include "lines/readlines.h"
 #include "faultyfilesystem.h"
 #include "referencesplit.h"
+#include "tests/support/memoryfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,39 +165,6 @@ public:
         ++closes;
         return 0;
     }
-};
-
-// A file held in memory that reads as a regular file does: every read is
-// full but the one that reaches the end. The open reports sizeHint, which
-// may differ from the bytes served (a file that grew or shrank since).
-class CountingFileSystem final : public FileSystem {
-public:
-    static constexpr int kDescriptor = 1 << 21; // never a real one
-
-    std::string bytes;
-    std::uint64_t sizeHint = 0;
-    std::size_t offset = 0;
-    int reads = 0;
-
-    OpenFile openForReading(const char *) override
-    {
-        offset = 0;
-        reads = 0;
-        return {kDescriptor, sizeHint};
-    }
-    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
-    {
-        ++reads;
-        if (fd != kDescriptor) {
-            errno = EBADF;
-            return -1;
-        }
-        const std::size_t count = std::min(size, bytes.size() - offset);
-        std::memcpy(buffer, bytes.data() + offset, count);
-        offset += count;
-        return ssize_t(count);
-    }
-    int close(int) override { return 0; }
 };
 
 // A process that opens a FIFO for writing, which blocks until a reader opens
@@ -731,8 +699,7 @@ private slots:
         QFETCH(qlonglong, sizeHint);
         QFETCH(int, reads);
 
-        CountingFileSystem memory;
-        memory.bytes = kFiveLines;
+        MemoryFileSystem memory(kFiveLines);
         memory.sizeHint = std::uint64_t(sizeHint);
         FailingFileSystem disk; // counts the reads of the real file
         FileSystem &fileSystem = sizeHint < 0 ? static_cast<FileSystem &>(disk) : memory;
