@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "desktop/desktopidentity.h"
+#include "desktop/displayfacts.h"
 #include "desktop/displayplatform.h"
 #include "desktop/fontresolution.h"
 #include "desktop/modalkeyboard.h"
@@ -71,9 +72,11 @@ struct ProgramNameOnly {
     char *argv[2] = {name.data(), nullptr};
 };
 
+// Whether Qt runs on one of its Wayland platforms, as the platform's choice
+// tells them.
 bool onWayland()
 {
-    return QGuiApplication::platformName().startsWith(u"wayland");
+    return displayplatform::isWayland(QGuiApplication::platformName().toStdString());
 }
 
 // What the desktop needs beyond Qt's own behaviour.

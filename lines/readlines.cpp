@@ -4,15 +4,6 @@
 namespace lines {
 namespace {
 
-// 268435456 -> "268,435,456"
-[[gnu::cold]] std::string withThousandsSeparators(std::size_t value)
-{
-    std::string digits = std::to_string(value);
-    for (auto at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, 1, ',');
-    return digits;
-}
-
 // Why the reading of an open file stopped, short of a failure of the file.
 enum class Stop { AtEnd, LineAfterTheLastSlot, LineTooLong };
 
@@ -87,6 +78,14 @@ Stop readAndClose(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::
 }
 
 } // namespace
+
+std::string withThousandsSeparators(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (auto at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
 
 std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
 {

@@ -35,6 +35,10 @@ inline std::string tooManyLinesMessage()
         + slotCount + " were read";
 }
 
+// A number as every message of the program writes it, the same in every
+// locale: 268435456 -> "268,435,456".
+std::string withThousandsSeparators(std::uint64_t value);
+
 // The message for a line longer than a slot may hold. Failures are rare:
 // their code is built small and kept away from the read loop (cold).
 [[gnu::cold]] std::string lineTooLongMessage(LineCount line, std::size_t maxLength);

@@ -9,6 +9,7 @@
 #include "desktop/fontresolution.h"
 #include "mainwindow/layoutscaling.h"
 #include "lineview/showlines.h"
+#include "lines/readlines.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -67,7 +68,7 @@ Widget *controlNamed(const QWidget &page, const char *name)
 }
 
 // What a screen reader says of each control besides its name and kind.
-constexpr char kReadDescription[] = "Reads the lines of zorvi.txt";
+constexpr char kReadDescription[] = "Reads the lines of %1"; // %1: the data file's name
 constexpr char kDisplayDescription[] = "Adds the lines read to the end of the view";
 constexpr char kViewName[] = "Lines";
 constexpr char kViewDescription[] = "The lines shown so far; editable";
@@ -95,7 +96,8 @@ void presentMainWindowsAsFrames()
 
 void describeForScreenReaders(TForm1 &form)
 {
-    form.btnRead->setAccessibleDescription(QString::fromLatin1(kReadDescription));
+    form.btnRead->setAccessibleDescription(
+        QString::fromLatin1(kReadDescription).arg(QString::fromLatin1(lines::kDataFileName)));
     form.btnDisplay->setAccessibleDescription(QString::fromLatin1(kDisplayDescription));
     form.redt1->setAccessibleName(QString::fromLatin1(kViewName));
     form.redt1->setAccessibleDescription(QString::fromLatin1(kViewDescription));

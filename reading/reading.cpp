@@ -3,6 +3,7 @@
 
 #include "reading/readjob.h"
 #include "reading/readwait.h"
+#include "lines/readlines.h"
 
 #include <string>
 
@@ -11,7 +12,8 @@ namespace reading {
 Failure readsPileUp()
 {
     return {"reading::ReadsPileUp",
-            "zorvi.txt cannot be read now: its file system has not answered the last "
+            std::string(lines::kDataFileName)
+                + " cannot be read now: its file system has not answered the last "
                 + std::to_string(kMostReadsAtOnce)
                 + " reads, which were cancelled. Try again once it answers; a network share "
                   "may need to be connected again"};

@@ -2,12 +2,12 @@
 #include "reading/readprogressbox.h"
 
 #include "reading/typingpassthrough.h"
+#include "lines/readlines.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,12 +33,10 @@ int widthForCaption(const QWidget &box)
     return metrics.horizontalAdvance(box.windowTitle()) + 2 * kIconAndButtons * button;
 }
 
-// 1048576 -> "1,048,576", as the program's other messages write numbers.
+// 1048576 -> "1,048,576", as the reader's messages write numbers.
 QString withSeparators(std::uint64_t value)
 {
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(qulonglong(value));
+    return QString::fromStdString(lines::withThousandsSeparators(value));
 }
 
 } // namespace
@@ -50,7 +48,8 @@ ReadProgressBox::ReadProgressBox(QWidget *window) : QDialog(window)
     // A box over the window, without the window manager's help button.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto *what = new QLabel(tr("Reading zorvi.txt..."), this);
+    auto *what =
+        new QLabel(tr("Reading %1...").arg(QString::fromLatin1(lines::kDataFileName)), this);
     bytes_ = new QLabel(this);
     bytes_->setObjectName(QStringLiteral("bytesRead"));
     bar_ = new QProgressBar(this);

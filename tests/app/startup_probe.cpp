@@ -23,9 +23,10 @@
 //                   reports "ready=window", "read=served" once the last
 //                   byte has been given, and "view.text=" with the view's
 //                   text as the program ends
-//   slow-read-six-lines
-//                   as slow-read, but zorvi.txt has six lines (about 1.2 s),
-//                   so the read ends in an error box; boxes are answered and
+//   slow-read-too-many
+//                   as slow-read, but zorvi.txt has the lines "1", "2", ...,
+//                   one more than there are slots (six: about 1.2 s), so the
+//                   read ends in an error box; boxes are answered and
 //                   reported as in run
 //
 // The last seven wait for the program to be ended from outside.
@@ -33,6 +34,7 @@
 #include "app/startup.h"
 #include "errors/copyablemessagebox.h"
 #include "lines/exceptions.h"
+#include "lines/linestore.h"
 #include "tests/support/failingcreateform.h"
 
 #include <QMessageBox>
@@ -297,10 +299,19 @@ std::unique_ptr<QWidget> readFromASlowFileSystem()
     });
 }
 
-std::unique_ptr<QWidget> readSixLinesFromASlowFileSystem()
+// The lines "1", "2", ... up to count, each ended by LF.
+std::string numberedLines(int count)
+{
+    std::string bytes;
+    for (int line = 1; line <= count; ++line)
+        bytes += std::to_string(line) + '\n';
+    return bytes;
+}
+
+std::unique_ptr<QWidget> readTooManyLinesFromASlowFileSystem()
 {
     answerBoxes();
-    static auto *const fileSystem = new SlowFileSystem("1\n2\n3\n4\n5\n6\n");
+    static auto *const fileSystem = new SlowFileSystem(numberedLines(arrstr::kLastSlot + 1));
     return mainWindowReadingThen(*fileSystem, [](TForm1 &window) {
         reportWindow(window);
         report("ready", u"window"_s);
@@ -329,12 +340,12 @@ int main(int argc, char **argv)
                  {"fail-box-open", failWithBoxOpen},
                  {"read-hangs", readFromAHungFileSystem},
                  {"slow-read", readFromASlowFileSystem},
-                 {"slow-read-six-lines", readSixLinesFromASlowFileSystem}};
+                 {"slow-read-too-many", readTooManyLinesFromASlowFileSystem}};
     const char *mode = argc > 1 ? argv[1] : "";
     for (const auto &[name, createMainWindow] : modes)
         if (std::strcmp(mode, name) == 0)
             return runApplication(argc, argv, createMainWindow);
-    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read|slow-read-six-lines\n",
+    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read|slow-read-too-many\n",
                  argv[0]);
     return 2;
 }

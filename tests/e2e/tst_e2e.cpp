@@ -786,12 +786,12 @@ void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
     expectEnd(probe, 0, "its window was closed");
 }
 
-// A slow read that ends in an error box (a sixth line): what was typed into
-// the view during it stays, and the Display clicked during it runs once the
-// box has been answered.
+// A slow read that ends in an error box (a line more than there are slots):
+// what was typed into the view during it stays, and the Display clicked
+// during it runs once the box has been answered.
 void TestEndToEnd::typingDuringAReadThatEndsInAnErrorBox()
 {
-    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read-six-lines"_s}, environment_,
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read-too-many"_s}, environment_,
                        folder_->path());
     const QString window = startReadByKeyboard(probe);
     QVERIFY(!window.isEmpty());
@@ -810,7 +810,10 @@ void TestEndToEnd::typingDuringAReadThatEndsInAnErrorBox()
     QVERIFY2(probe.waitForOutputLine("box.text="), "no error box after the read");
     QVERIFY(probe.output().contains("box.text="
                                     + QByteArray::fromStdString(lines::tooManyLinesMessage())));
-    QCOMPARE(copiedViewLines(window), (QList<QByteArray>{"abc", "1", "2", "3", "4", "5"}));
+    QList<QByteArray> typedThenEverySlot{"abc"};
+    for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
+        typedThenEverySlot.append(QByteArray::number(slot));
+    QCOMPARE(copiedViewLines(window), typedThenEverySlot);
 
     QVERIFY(closeAsTheUserDoes(window));
     expectEnd(probe, 0, "its window was closed");

@@ -3,6 +3,7 @@
 #include "lines/readlines.h"
 #include "faultyfilesystem.h"
 #include "referencesplit.h"
+#include "tests/support/memoryfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,39 +165,6 @@ public:
         ++closes;
         return 0;
     }
-};
-
-// A file held in memory that reads as a regular file does: every read is
-// full but the one that reaches the end. The open reports sizeHint, which
-// may differ from the bytes served (a file that grew or shrank since).
-class CountingFileSystem final : public FileSystem {
-public:
-    static constexpr int kDescriptor = 1 << 21; // never a real one
-
-    std::string bytes;
-    std::uint64_t sizeHint = 0;
-    std::size_t offset = 0;
-    int reads = 0;
-
-    OpenFile openForReading(const char *) override
-    {
-        offset = 0;
-        reads = 0;
-        return {kDescriptor, sizeHint};
-    }
-    ssize_t read(int fd, void *buffer, std::size_t size) noexcept override
-    {
-        ++reads;
-        if (fd != kDescriptor) {
-            errno = EBADF;
-            return -1;
-        }
-        const std::size_t count = std::min(size, bytes.size() - offset);
-        std::memcpy(buffer, bytes.data() + offset, count);
-        offset += count;
-        return ssize_t(count);
-    }
-    int close(int) override { return 0; }
 };
 
 // A process that opens a FIFO for writing, which blocks until a reader opens
@@ -682,6 +650,28 @@ private slots:
         QVERIFY(!dataFile.isOpen());
     }
 
+    // How every message writes a number: digits grouped by three with
+    // commas, whatever the locale.
+    void writesNumbersWithThousandsSeparators_data()
+    {
+        QTest::addColumn<qulonglong>("value");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("0") << 0ull << "0";
+        QTest::newRow("three digits") << 999ull << "999";
+        QTest::newRow("four digits") << 1000ull << "1,000";
+        QTest::newRow("six digits") << 123456ull << "123,456";
+        QTest::newRow("seven digits") << 1048576ull << "1,048,576";
+        QTest::newRow("the line bound") << qulonglong(kMaxLineLength) << "268,435,456";
+        QTest::newRow("the largest") << qulonglong(UINT64_MAX) << "18,446,744,073,709,551,615";
+    }
+    void writesNumbersWithThousandsSeparators()
+    {
+        QFETCH(qulonglong, value);
+        QFETCH(QString, text);
+        QCOMPARE(lines::withThousandsSeparators(value), text.toStdString());
+    }
+
     // The read that would only answer "end" is skipped when a short read
     // reaches the size the open reported; any other case reads until a read
     // returns 0, and every line arrives either way. sizeHint -1: a real file
@@ -709,8 +699,7 @@ private slots:
         QFETCH(qlonglong, sizeHint);
         QFETCH(int, reads);
 
-        CountingFileSystem memory;
-        memory.bytes = kFiveLines;
+        MemoryFileSystem memory(kFiveLines);
         memory.sizeHint = std::uint64_t(sizeHint);
         FailingFileSystem disk; // counts the reads of the real file
         FileSystem &fileSystem = sizeHint < 0 ? static_cast<FileSystem &>(disk) : memory;

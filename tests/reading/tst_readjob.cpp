@@ -3,6 +3,7 @@
 // whenever it comes, and the failure an ended read hands back.
 #include "lines/readlines.h"
 #include "reading/readjob.h"
+#include "tests/support/memoryfilesystem.h"
 #include "tests/support/stallingfilesystem.h"
 
 #include <QTest>
@@ -17,37 +18,6 @@ using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
 
 namespace {
-
-// Gives its bytes, then fails every read with endError (EIO unless given);
-// with an endError of 0 the file ends there.
-class FailingAfterFileSystem final : public lines::FileSystem {
-public:
-    explicit FailingAfterFileSystem(std::string content, int endError = EIO)
-        : content_(std::move(content)), endError_(endError)
-    {}
-
-    OpenFile openForReading(const char *) override { return {kDescriptor, 0}; }
-    ssize_t read(int, void *buffer, std::size_t size) noexcept override
-    {
-        if (given_ == content_.size() && endError_ == 0)
-            return 0;
-        if (given_ == content_.size()) {
-            errno = endError_;
-            return -1;
-        }
-        const std::size_t count = std::min(size, content_.size() - given_);
-        std::memcpy(buffer, content_.data() + given_, count);
-        given_ += count;
-        return ssize_t(count);
-    }
-    int close(int) override { return 0; }
-
-private:
-    static constexpr int kDescriptor = 1000;
-    std::string content_;
-    const int endError_;
-    std::size_t given_ = 0;
-};
 
 Lines slotsOf(const arrstr &store)
 {
@@ -141,7 +111,7 @@ void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt()
 // failure is left to show.
 void TestReadJob::cancelAfterAFailedEndKeepsWholeLinesOnly()
 {
-    FailingAfterFileSystem fileSystem("one\ntw");
+    MemoryFileSystem fileSystem("one\ntw", EIO);
     arrstr store = oldLineInEverySlot();
     ReadJob job(store, fileSystem);
     QTRY_VERIFY(job.ended());
@@ -179,7 +149,7 @@ void TestReadJob::endedReadHandsItsFailureBack()
     QFETCH(QString, kind);
     QFETCH(QString, message);
 
-    FailingAfterFileSystem fileSystem(content.toStdString(), endError);
+    MemoryFileSystem fileSystem(content.toStdString(), endError);
     arrstr store = oldLineInEverySlot();
     ReadJob job(store, fileSystem);
     QTRY_VERIFY(job.ended());
