@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -162,11 +163,16 @@ void TestReadWait::clickReadAndWhileStalled(const std::function<void()> &action)
 void TestReadWait::clickReadAndWhen(const std::function<bool()> &ready,
                                     const std::function<void()> &action)
 {
+    const testdeadline::WaitingFor clickReturns(
+        u"the click on Read to return (the read to end, then the commands given during it)"_s);
+    std::optional<testdeadline::WaitingFor> readReady(
+        std::in_place, u"the read to reach the point where the test acts"_s);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!ready())
             return;
         poll.stop();
+        readReady.reset();
         action();
     });
     poll.start(2);
