@@ -113,4 +113,6 @@ private:
     }
 
     QList<SeenBox> seen_;
+    const testdeadline::WaitingFor waiting_{
+        QStringLiteral("the boxes that it expects to come up and be answered")};
 };

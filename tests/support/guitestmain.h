@@ -37,7 +37,7 @@ inline void dropSizeHintWarnings()
 
 // How long a test function (a data row) of a GUI test may run: the slowest
 // take a few seconds, and every wait of their own ends within ten.
-inline constexpr std::chrono::seconds kGuiTestFunctionDeadline{30};
+inline constexpr std::chrono::seconds kGuiTestFunctionDeadline{20};
 
 // Runs a GUI test class in the program's own application object, made as
 // the start-up makes it (the font resolution taken over first), on the

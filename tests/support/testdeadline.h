@@ -45,7 +45,7 @@ private:
 
 inline QString waitedFor()
 {
-    return waits().isEmpty() ? QStringLiteral("nothing it named (see the last line above)")
+    return waits().isEmpty() ? QStringLiteral("nothing it named")
                              : waits().join(QStringLiteral(", within that "));
 }
 
@@ -70,12 +70,12 @@ inline QStringList closeModalBoxes()
 // Watches the test functions from the event loops they run (every wait of a
 // GUI test runs one: QTRY_*, a box's exec(), a read's wait). A function, or
 // a data row, still running after limit fails, naming what it waited for
-// and the modal boxes it closed; one that still has not ended grace later
-// ends the run.
+// and the modal boxes it closed (a box that exec()s would hold it forever), and the run ends once it has, or grace
+// later.
 class Watchdog {
 public:
     explicit Watchdog(std::chrono::milliseconds limit,
-                      std::chrono::milliseconds grace = std::chrono::seconds(10))
+                      std::chrono::milliseconds grace = std::chrono::seconds(3))
         : limit_(limit), grace_(grace)
     {
         QObject::connect(&tick_, &QTimer::timeout, [this] { check(); });
@@ -95,34 +95,34 @@ private:
     void check()
     {
         const QByteArray now = current();
-        if (now != running_) {
-            running_ = now;
-            failed_ = false;
-            since_.start();
-            return;
-        }
-        if (running_.isEmpty())
-            return;
-        if (!failed_ && std::chrono::milliseconds(since_.elapsed()) > limit_) {
-            failed_ = true;
-            const QStringList boxes = closeModalBoxes();
-            QString message = QStringLiteral("%1 did not end within %2 s; it waited for %3")
-                                  .arg(QString::fromLatin1(running_))
-                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())
-                                  .arg(waitedFor());
-            if (!boxes.isEmpty())
-                message += QStringLiteral("; closed the box it did not expect: ")
-                           + boxes.join(QStringLiteral(", "));
-            message_ = message.toLocal8Bit();
-            QTest::qFail(message_.constData(), __FILE__, __LINE__);
-            return;
-        }
-        if (failed_ && std::chrono::milliseconds(since_.elapsed()) > limit_ + grace_) {
-            std::fprintf(stdout, "FAIL!  : ending the run: %s\n", message_.constData());
+        // After an overrun the run ends, once the function has had grace to
+        // fail on its own: what follows would start from what it left.
+        if (!message_.isEmpty()
+            && (now != running_ || std::chrono::milliseconds(since_.elapsed()) > limit_ + grace_)) {
+            std::fprintf(stdout, "FAIL!  : the run ends here: %s %s\n", running_.constData(),
+                         message_.constData());
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(EXIT_FAILURE);
         }
+        if (!message_.isEmpty())
+            return;
+        if (now != running_) {
+            running_ = now;
+            since_.start();
+            return;
+        }
+        if (running_.isEmpty() || std::chrono::milliseconds(since_.elapsed()) <= limit_)
+            return;
+        const QStringList boxes = closeModalBoxes();
+        QString message = QStringLiteral("did not end within %1 s; it waited for %2")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())
+                              .arg(waitedFor());
+        if (!boxes.isEmpty())
+            message += QStringLiteral("; closed the modal boxes still open: ")
+                       + boxes.join(QStringLiteral(", "));
+        message_ = message.toLocal8Bit();
+        QTest::qFail(message_.constData(), __FILE__, __LINE__);
     }
 
     std::chrono::milliseconds limit_;
@@ -130,7 +130,6 @@ private:
     QTimer tick_;
     QByteArray running_;
     QElapsedTimer since_;
-    bool failed_ = false;
     QByteArray message_;
 };
 
