@@ -70,8 +70,8 @@ inline QStringList closeModalBoxes()
 // Watches the test functions from the event loops they run (every wait of a
 // GUI test runs one: QTRY_*, a box's exec(), a read's wait). A function, or
 // a data row, still running after limit fails, naming what it waited for
-// and the modal boxes it closed (a box that exec()s would hold it forever), and the run ends once it has, or grace
-// later.
+// and the modal boxes it closed (a box that exec()s would hold it forever);
+// the run ends once the function has returned, or grace later.
 class Watchdog {
 public:
     explicit Watchdog(std::chrono::milliseconds limit,
