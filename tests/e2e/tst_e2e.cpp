@@ -311,6 +311,12 @@ private:
     QRect drawnReadButton(const QString &window);
     QByteArray waitForStartupMessage(xcb_connection_t *connection);
     DisplayConnection connectToDisplay();
+    // A wait that ran out: the rows after it fail at once, naming it, so
+    // that a program that never answers fails the run within a minute, not
+    // one wait's time for every row.
+    void ranOut(const QString &waitedFor);
+
+    QString firstWaitRanOut_;
 
     QTemporaryDir runtimeDir_;
     std::unique_ptr<QTemporaryDir> folder_; // each test's working folder, empty at its start
@@ -383,6 +389,8 @@ void TestEndToEnd::cleanupTestCase()
 
 void TestEndToEnd::init()
 {
+    if (!firstWaitRanOut_.isEmpty())
+        QFAIL(qPrintable(u"not run: an earlier row's wait ran out: "_s + firstWaitRanOut_));
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
 }
@@ -1090,7 +1098,18 @@ QByteArray TestEndToEnd::waitForStartupMessage(xcb_connection_t *connection)
             text.append(char(byte));
         }
     }
+    ranOut(u"the startup notification's message"_s);
     return {};
+}
+
+void TestEndToEnd::ranOut(const QString &waitedFor)
+{
+    if (!firstWaitRanOut_.isEmpty())
+        return;
+    const char *tag = QTest::currentDataTag();
+    firstWaitRanOut_ = QString::fromLatin1(QTest::currentTestFunction())
+                       + (tag ? u"("_s + QString::fromLocal8Bit(tag) + u")"_s : u"()"_s)
+                       + u" waited %1 s for "_s.arg(kTimeoutMs / 1000) + waitedFor;
 }
 
 ToolRun TestEndToEnd::tool(const QString &program, const QStringList &arguments, int timeoutMs)
@@ -1112,8 +1131,10 @@ QString TestEndToEnd::waitForWindow(const QString &name)
 {
     const ToolRun search = tool(u"xdotool"_s, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s,
                                                u"--name"_s, u"^"_s + name + u"$"_s});
-    if (!search.finished || search.exitCode != 0)
+    if (!search.finished || search.exitCode != 0) {
+        ranOut(u"a window named \""_s + name + u"\" to appear"_s);
         return {};
+    }
     return QString::fromLatin1(search.output).split(u'\n', Qt::SkipEmptyParts).value(0);
 }
 
@@ -1127,6 +1148,7 @@ bool TestEndToEnd::waitUntilGone(const QString &name)
             return true;
         QThread::msleep(50);
     }
+    ranOut(u"the window named \""_s + name + u"\" to go"_s);
     return false;
 }
 
@@ -1149,6 +1171,7 @@ QByteArray TestEndToEnd::waitForClipboardChange(const QByteArray &before)
             return now;
         QThread::msleep(50);
     }
+    ranOut(u"the clipboard to change"_s);
     return {};
 }
 

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -162,11 +163,16 @@ void TestReadWait::clickReadAndWhileStalled(const std::function<void()> &action)
 void TestReadWait::clickReadAndWhen(const std::function<bool()> &ready,
                                     const std::function<void()> &action)
 {
+    const testdeadline::WaitingFor clickReturns(
+        u"the click on Read to return (the read to end, then the commands given during it)"_s);
+    std::optional<testdeadline::WaitingFor> readReady(
+        std::in_place, u"the read to reach the point where the test acts"_s);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!ready())
             return;
         poll.stop();
+        readReady.reset();
         action();
     });
     poll.start(2);
@@ -232,10 +238,13 @@ void TestReadWait::inputDuringTheReadRunsAfterIt()
                 QTest::mouseMove(window, centreInWindow(form_->btnRead));
         }
         QCoreApplication::processEvents();
-        QVERIFY2(form_->redt1->toPlainText().isEmpty(), "Display ran during the read");
         fileSystem_->release();
     });
 
+    // A Display run during the read would have found the store empty and
+    // left no trace; run after it, it has shown the lines by the time the
+    // click on Read returns.
+    QVERIFY2(!form_->redt1->toPlainText().isEmpty(), "Display ran during the read, not after it");
     QTRY_COMPARE(form_->redt1->toPlainText(), u"first\nsecond\n"_s);
 }
 
@@ -254,10 +263,12 @@ void TestReadWait::screenReaderPressesWaitForTheRead()
         QTRY_VERIFY(!form_->btnRead->isDown() && !form_->btnDisplay->isDown());
         QCoreApplication::processEvents();
         QCOMPARE(fileSystem_->opens(), 1);
-        QVERIFY2(form_->redt1->toPlainText().isEmpty(), "Display ran during the read");
         fileSystem_->release();
     });
 
+    // As above: the Display has run, after the second read, once the first
+    // click on Read returns.
+    QVERIFY2(!form_->redt1->toPlainText().isEmpty(), "Display ran during the read, not after it");
     QTRY_COMPARE(form_->redt1->toPlainText(), u"new\n"_s);
     QCOMPARE(fileSystem_->opens(), 2);
 }

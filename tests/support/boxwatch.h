@@ -2,6 +2,7 @@
 #pragma once
 
 #include "errors/copyablemessagebox.h"
+#include "tests/support/testdeadline.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +30,22 @@ struct SeenBox {
     // otherwise, so that the test goes on).
     bool closedByKey = false;
 };
+
+// Outside a BoxWatch, a box the test did not expect: it fails the test,
+// naming the box and what the test waited for, and is answered with OK, so
+// that its exec() returns and the test goes on.
+inline void answerBoxesNoTestExpects()
+{
+    CopyableMessageBox::setTestObserver([](CopyableMessageBox &box) {
+        const QByteArray message =
+            (QStringLiteral("a box the test did not expect, answered with OK: \"")
+             + box.windowTitle() + QStringLiteral("\" saying \"") + box.text()
+             + QStringLiteral("\", while it waited for ") + testdeadline::waitedFor())
+                .toLocal8Bit();
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        return CopyableMessageBox::TestAnswer::Ok;
+    });
+}
 
 // Stands in for the user at every box the program shows while it lives:
 // notes what each one shows, then answers it, through the boxes' own test
@@ -65,7 +82,7 @@ public:
             });
     }
 
-    ~BoxWatch() { CopyableMessageBox::setTestObserver({}); }
+    ~BoxWatch() { answerBoxesNoTestExpects(); }
 
     BoxWatch(const BoxWatch &) = delete;
     BoxWatch &operator=(const BoxWatch &) = delete;
@@ -96,4 +113,6 @@ private:
     }
 
     QList<SeenBox> seen_;
+    const testdeadline::WaitingFor waiting_{
+        QStringLiteral("the boxes that it expects to come up and be answered")};
 };

@@ -3,6 +3,8 @@
 
 #include "app/application.h"
 #include "desktop/fontresolution.h"
+#include "tests/support/boxwatch.h"
+#include "tests/support/testdeadline.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -33,6 +35,10 @@ inline void dropSizeHintWarnings()
         sizehintwarnings::next = previous;
 }
 
+// How long a test function (a data row) of a GUI test may run: the slowest
+// take a few seconds, and every wait of their own ends within ten.
+inline constexpr std::chrono::seconds kGuiTestFunctionDeadline{20};
+
 // Runs a GUI test class in the program's own application object, made as
 // the start-up makes it (the font resolution taken over first), on the
 // offscreen platform, with one screen of the given resolution and size in
@@ -55,6 +61,10 @@ inline int runGuiTest(QObject &test, int argc, char **argv, int dotsPerInch,
 
     fontresolution::takeFromEnvironment();
     ZorviApplication application(argc, argv);
+    // A box no BoxWatch answers, or a function that overruns, fails the test
+    // at once, saying what it waited for.
+    answerBoxesNoTestExpects();
+    const testdeadline::Watchdog watchdog(kGuiTestFunctionDeadline);
     return QTest::qExec(&test, argc, argv);
 }
 
