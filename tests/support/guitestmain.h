@@ -36,8 +36,10 @@ inline void dropSizeHintWarnings()
 }
 
 // How long a test function (a data row) of a GUI test may run: the slowest
-// take a few seconds, and every wait of their own ends within ten.
-inline constexpr std::chrono::seconds kGuiTestFunctionDeadline{20};
+// take a few seconds, and every wait of their own ends within ten, on a
+// fast machine; a sanitized build on two busy cores takes many times that.
+// A hung one still fails long before CTest's 300 s.
+inline constexpr std::chrono::seconds kGuiTestFunctionDeadline{60};
 
 // Runs a GUI test class in the program's own application object, made as
 // the start-up makes it (the font resolution taken over first), on the
