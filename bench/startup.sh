@@ -20,7 +20,7 @@ if [ -z "${ZORVI_BENCH_PRIVATE_BUS:-}" ]; then
 fi
 build=$(cd "$1" && pwd)
 runs=${2:-15}
-zorvi=$build/app/zorvi
+zorvi=$build/src/app/zorvi
 minimal=$build/bench/bench_minimal_window
 watch=$build/bench/bench_map_watch
 for program in "$zorvi" "$minimal" "$watch"; do

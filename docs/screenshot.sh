@@ -7,7 +7,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 output=$(realpath -m "${2:-$root/docs/screenshot.png}")
-zorvi=$build/app/zorvi
+zorvi=$build/src/app/zorvi
 [ -x "$zorvi" ] || { echo "no $zorvi" >&2; exit 2; }
 
 . "$root/tests/support/xvfb.sh"

@@ -6,4 +6,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build
 (cd "$root" && cmake --preset release && cmake --build --preset release -j"$(nproc)")
-exec "$root/build/release/app/zorvi"
+exec "$root/build/release/src/app/zorvi"
