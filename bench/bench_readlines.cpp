@@ -94,7 +94,8 @@ public:
     // withFiles false: an empty folder, for a run that writes its own files.
     explicit DataFolder(bool withFiles = true)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorvi-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zorvi-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         path_ = pattern;
@@ -155,8 +156,7 @@ void readInto(lines::TextFile &dataFile, arrstr &store, LineCount &count)
     try {
         ReadLines(dataFile, store, count);
     } catch (const ETooManyLines &) {
-    } catch (const ELineTooLong &) {
-    }
+    } catch (const ELineTooLong &) {}
     benchmark::DoNotOptimize(store[1].data());
 }
 
@@ -181,8 +181,8 @@ long residentKiB(const char *field)
 // What one sample measured.
 struct Sample {
     double seconds = 0;
-    long restKiB = 0;  // resident before the timed part
-    long peakKiB = 0;  // the peak, the timed part included
+    long restKiB = 0; // resident before the timed part
+    long peakKiB = 0; // the peak, the timed part included
     long minorFaults = 0;
 };
 
@@ -242,7 +242,7 @@ double median(const std::vector<double> &values)
 double fastestRatio(const std::vector<double> &floor, const std::vector<double> &reader)
 {
     return *std::min_element(reader.begin(), reader.end())
-        / *std::min_element(floor.begin(), floor.end());
+           / *std::min_element(floor.begin(), floor.end());
 }
 
 // Interleaved samples of the floor and of the reader, in seconds.
@@ -273,8 +273,9 @@ Pair laterReadsOfOneLine(std::size_t size, int samples, int repeats)
     arrstr store;
     LineCount count = 0;
     std::vector<char> touched(size + 2, 1);
-    return interleaved(samples, repeats, [&] { floorRead(0, touched.data()); },
-                       [&] { readInto(dataFile, store, count); });
+    return interleaved(
+        samples, repeats, [&] { floorRead(0, touched.data()); },
+        [&] { readInto(dataFile, store, count); });
 }
 
 std::vector<double> secondsOfSamples(const std::vector<Sample> &samples)
@@ -310,7 +311,7 @@ std::vector<long> systemCallsOf(const std::function<void()> &work)
             break;
         if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80))
             continue;
-        __ptrace_syscall_info info {};
+        __ptrace_syscall_info info{};
         if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0
             || info.op != PTRACE_SYSCALL_INFO_ENTRY)
             continue;
@@ -325,10 +326,16 @@ std::vector<long> systemCallsOf(const std::function<void()> &work)
 
 std::string namesOf(const std::vector<long> &calls)
 {
-    static const std::map<long, const char *> names = {
-        {SYS_newfstatat, "newfstatat"}, {SYS_fstat, "fstat"}, {SYS_openat, "openat"},
-        {SYS_read, "read"}, {SYS_close, "close"}, {SYS_mmap, "mmap"}, {SYS_munmap, "munmap"},
-        {SYS_madvise, "madvise"}, {SYS_brk, "brk"}, {SYS_mremap, "mremap"}};
+    static const std::map<long, const char *> names = {{SYS_newfstatat, "newfstatat"},
+                                                       {SYS_fstat, "fstat"},
+                                                       {SYS_openat, "openat"},
+                                                       {SYS_read, "read"},
+                                                       {SYS_close, "close"},
+                                                       {SYS_mmap, "mmap"},
+                                                       {SYS_munmap, "munmap"},
+                                                       {SYS_madvise, "madvise"},
+                                                       {SYS_brk, "brk"},
+                                                       {SYS_mremap, "mremap"}};
     std::map<long, int> counts;
     std::vector<long> order;
     for (const long call : calls)
@@ -411,7 +418,8 @@ int weighDevices(int samples)
     for (const Row &row : rows) {
         writeFile("weighed.txt", row.text);
         useDataFile("weighed.txt");
-        const Pair pair = laterReadsOfOneLine(row.text.size(), samples, repeatsFor(row.text.size()));
+        const Pair pair =
+            laterReadsOfOneLine(row.text.size(), samples, repeatsFor(row.text.size()));
         std::printf("%-28s %9.1f us %9.1f us  %6.3fx  (fastest %5.3fx)\n", row.what,
                     median(pair.floor) * 1e6, median(pair.reader) * 1e6, pair.ratio(),
                     fastestRatio(pair.floor, pair.reader));
@@ -427,7 +435,8 @@ int main(int argc, char **argv)
     DataFolder folder;
 
     std::printf("medians of %d interleaved samples; every floor: stat + open + fstat + one\n"
-                "read() of the bytes needed + close\n\n", samples);
+                "read() of the bytes needed + close\n\n",
+                samples);
     std::printf("%-44s %11s %11s %8s\n", "", "floor", "ReadLines", "ratio");
 
     // One 64 MiB line, first read in a fresh process, into memory as malloc
@@ -453,8 +462,9 @@ int main(int argc, char **argv)
         arrstr store;
         LineCount count = 0;
         char memory[128];
-        const Pair small = interleaved(3 * samples, 20000, [&] { floorRead(0, memory); },
-                                       [&] { readInto(dataFile, store, count); });
+        const Pair small = interleaved(
+            3 * samples, 20000, [&] { floorRead(0, memory); },
+            [&] { readInto(dataFile, store, count); });
         row("5 lines, 97 bytes", small.floor, small.reader, 1.3, "us");
         smallCalls = systemCallsOf([&] { readInto(dataFile, store, count); });
         smallFloorCalls = systemCallsOf([&] { floorRead(0, memory); });
@@ -473,8 +483,9 @@ int main(int argc, char **argv)
         arrstr store;
         LineCount count = 0;
         char memory[128];
-        const Pair many = interleaved(3 * samples, 20000, [&] { floorRead(sixLines, memory); },
-                                      [&] { readInto(dataFile, store, count); });
+        const Pair many = interleaved(
+            3 * samples, 20000, [&] { floorRead(sixLines, memory); },
+            [&] { readInto(dataFile, store, count); });
         row("100,000 short lines, five kept", many.floor, many.reader, 1.3, "us");
 
         // The same read less the raising of "more than 5 lines", which the
@@ -485,8 +496,9 @@ int main(int argc, char **argv)
         ended[fiveLines] = '\x1a';
         writeFile(kManyEndedFile, ended);
         useDataFile(kManyEndedFile);
-        const Pair read = interleaved(3 * samples, 20000, [&] { floorRead(sixLines, memory); },
-                                      [&] { readInto(dataFile, store, count); });
+        const Pair read = interleaved(
+            3 * samples, 20000, [&] { floorRead(sixLines, memory); },
+            [&] { readInto(dataFile, store, count); });
         row("  the same less raising \"more than 5 lines\"", read.floor, read.reader, 1.3, "us");
         std::printf("  raising it: %.2f us\n", (median(many.reader) - median(read.reader)) * 1e6);
     }

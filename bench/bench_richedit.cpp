@@ -128,17 +128,17 @@ arrstr fiveLines(const Script &script)
 {
     arrstr lines;
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-        lines[slot] = script.words.empty()
-            ? wordsOfLength("line " + std::to_string(slot) + " of the data file, ", kLineLength)
-            : utf8OfLength(script.words, kLineLength);
+        lines[slot] =
+            script.words.empty()
+                ? wordsOfLength("line " + std::to_string(slot) + " of the data file, ", kLineLength)
+                : utf8OfLength(script.words, kLineLength);
     return lines;
 }
 
 QString rowOf(const Script &script)
 {
-    const std::string row = script.words.empty()
-        ? wordsOfLength("text shown before, ", kLineLength)
-        : utf8OfLength(script.words, kLineLength);
+    const std::string row = script.words.empty() ? wordsOfLength("text shown before, ", kLineLength)
+                                                 : utf8OfLength(script.words, kLineLength);
     return QString::fromUtf8(row.data(), qsizetype(row.size()));
 }
 
@@ -326,8 +326,7 @@ void compareWithTheFloor(int rounds)
     std::printf("one display of five 80-character lines, medians of %d rounds per size\n"
                 "(32 times as many for the one size 0)\n",
                 rounds);
-    std::printf("%-17s %5s %11s %13s %7s\n", "shown", "sizes", "zorvi us", "QTextEdit us",
-                "ratio");
+    std::printf("%-17s %5s %11s %13s %7s\n", "shown", "sizes", "zorvi us", "QTextEdit us", "ratio");
     std::vector<double> allOurs;
     std::vector<double> allBare;
     double fullLatin1 = 0; // the mean time of the band up to a full view
@@ -351,11 +350,11 @@ void compareWithTheFloor(int rounds)
 
     // The same display of UTF-8 lines into a view filled with the same
     // script, against the floor and against the Latin-1 band's time.
-    std::printf("\nthe same up to a full view, in UTF-8\n%-17s %5s %11s %13s %7s %11s\n",
-                "shown", "sizes", "zorvi us", "QTextEdit us", "ratio", "to Latin-1");
+    std::printf("\nthe same up to a full view, in UTF-8\n%-17s %5s %11s %13s %7s %11s\n", "shown",
+                "sizes", "zorvi us", "QTextEdit us", "ratio", "to Latin-1");
     const Band full = bands[std::size(bands) - 2];
-    for (const Script &script : {Script{"2-byte letters", kTwoByteWords},
-                                 Script{"4-byte emoji", kFourByteWords}}) {
+    for (const Script &script :
+         {Script{"2-byte letters", kTwoByteWords}, Script{"4-byte emoji", kFourByteWords}}) {
         const BandResult result = runBand(full, rounds, script);
         const double mean = sum(result.ours) / double(result.ours.size());
         std::printf("%-17s %5zu %11.1f %13.1f %7.3f %11.3f\n", script.name, result.ours.size(),
@@ -376,7 +375,7 @@ void compareLongLines(int rounds)
     struct LongLine {
         const char *name;
         std::string bytes;
-        const char *locale = "C";         // LC_ALL of the view that shows it
+        const char *locale = "C";          // LC_ALL of the view that shows it
         const char *decoderName = nullptr; // the page for its floor; none: UTF-8
         int codePage = 1252;               // the page of that locale
     };
@@ -401,8 +400,8 @@ void compareLongLines(int rounds)
         const LongLine &line = lines[kind];
         stores[kind][arrstr::kFirstSlot] = line.bytes;
         fills[kind] = line.decoderName
-            ? legacyToUtf8(line.decoderName, line.bytes, overCapacity - 1)
-            : utf8OfLength(line.bytes.substr(0, overCapacity * 4), overCapacity - 1);
+                          ? legacyToUtf8(line.decoderName, line.bytes, overCapacity - 1)
+                          : utf8OfLength(line.bytes.substr(0, overCapacity * 4), overCapacity - 1);
     }
 
     // A view for each line, in a window of its own, each made while LC_ALL
@@ -487,8 +486,8 @@ void compareLongLines(int rounds)
     for (int kind = 0; kind < kinds; ++kind) {
         const double time = median(times[std::size_t(kind)]);
         const double floor = median(bareTimes[std::size_t(kind)]);
-        std::printf("%-15s %9.2f %13.2f %9.3f %13.3f\n", lines[std::size_t(kind)].name, time,
-                    floor, time / floor, time / shortest);
+        std::printf("%-15s %9.2f %13.2f %9.3f %13.3f\n", lines[std::size_t(kind)].name, time, floor,
+                    time / floor, time / shortest);
     }
 
     // The lines in the user's code page against the 1252 one.
@@ -552,8 +551,8 @@ void fillWithEmoji(TRichEdit &view, int room)
 void timeFullViews(int rounds)
 {
     const int samples = rounds * 111;
-    std::printf("a view of emoji, medians of %d rounds\n%-44s %11s %9s\n", samples, "",
-                "shown", "us");
+    std::printf("a view of emoji, medians of %d rounds\n%-44s %11s %9s\n", samples, "", "shown",
+                "us");
 
     Views nearlyFull(TRichEdit::kDefaultCapacity);
     fillWithEmoji(*nearlyFull.ours, 500);

@@ -116,8 +116,8 @@ int main(int argc, char **argv)
         try {
             ReadLines(file, lines, count);
         } catch (const std::exception &e) {
-            CopyableMessageBox::showStop(QCoreApplication::applicationName(), QString::fromLatin1(e.what()),
-                                         form.get());
+            CopyableMessageBox::showStop(QCoreApplication::applicationName(),
+                                         QString::fromLatin1(e.what()), form.get());
         }
     };
 

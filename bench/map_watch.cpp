@@ -38,7 +38,7 @@ constexpr int kTimeoutMs = 20000;
 
 double nowMs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
@@ -100,7 +100,8 @@ int main(int argc, char *argv[])
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     const xcb_atom_t netWmName = x11::internAtom(c, "_NET_WM_NAME");
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the event mask is in force
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c),
+                                        nullptr)); // the event mask is in force
 
     const double start = nowMs();
     pid_t pid = 0;
@@ -141,11 +142,11 @@ int main(int argc, char *argv[])
     if (!x11::requestClose(c, window))
         return fail(pid, "the close request could not be sent");
 
-    pollfd exitFd {pidfd, POLLIN, 0};
+    pollfd exitFd{pidfd, POLLIN, 0};
     if (poll(&exitFd, 1, kTimeoutMs) <= 0)
         return fail(pid, "the program did not end after the close request");
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         return fail(0, "wait4 failed");
     xcb_disconnect(c);

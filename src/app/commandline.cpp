@@ -17,20 +17,20 @@ std::string helpText()
                        "\n"
                        "Opens a window with the buttons Read and Display and a text view.\n"
                        "Read loads the lines of the file ")
-        + lines::kDataFileName
-        + " in the current working\n"
-          "directory; Display adds them to the end of the view. Every failure is\n"
-          "shown in a message box, and the program goes on.\n"
-          "\n"
-          "      --help     show this help and exit\n"
-          "      --version  show the version and exit\n"
-          "\n"
-          "Any other argument is ignored.\n"
-          "\n"
-          "Exit status: 0 when the window is closed; 1 when the window cannot be\n"
-          "made or this text cannot be written.\n"
-          "\n"
-          "See zorvi(1) for more.\n";
+           + lines::kDataFileName
+           + " in the current working\n"
+             "directory; Display adds them to the end of the view. Every failure is\n"
+             "shown in a message box, and the program goes on.\n"
+             "\n"
+             "      --help     show this help and exit\n"
+             "      --version  show the version and exit\n"
+             "\n"
+             "Any other argument is ignored.\n"
+             "\n"
+             "Exit status: 0 when the window is closed; 1 when the window cannot be\n"
+             "made or this text cannot be written.\n"
+             "\n"
+             "See zorvi(1) for more.\n";
 }
 
 enum class Request { None, Help, Version };

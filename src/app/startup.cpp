@@ -130,7 +130,8 @@ int runUntilClosed(int argc, char **argv, const MainWindowFactory &createMainWin
     // at (which may wait on a display server) then waits for the loop.
     terminationsignals::install();
     // Holds the X connection it opened until Qt has connected.
-    std::optional<displayplatform::Surroundings> surroundings = displayplatform::systemSurroundings();
+    std::optional<displayplatform::Surroundings> surroundings =
+        displayplatform::systemSurroundings();
     if (!chooseDisplayPlatform(*surroundings))
         return 1;
     // Qt reads the font resolution as the application object is made.

@@ -78,11 +78,11 @@ private:
     std::optional<double> dotsPerInch() const
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
-                             kMaxResourceWords),
-            nullptr);
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, root, XCB_ATOM_RESOURCE_MANAGER,
+                                                    XCB_ATOM_STRING, 0, kMaxResourceWords),
+                                   nullptr);
         if (!reply)
             return std::nullopt;
         const std::string resources(static_cast<const char *>(xcb_get_property_value(reply)),
@@ -173,8 +173,8 @@ private:
         return nullptr;
     }
 
-    static void global(void *data, wl_registry *registry, std::uint32_t name,
-                       const char *interface, std::uint32_t version)
+    static void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface,
+                       std::uint32_t version)
     {
         if (std::strcmp(interface, wl_output_interface.name) != 0)
             return;
@@ -193,8 +193,7 @@ private:
     }
     static void geometry(void *, wl_output *, std::int32_t, std::int32_t, std::int32_t,
                          std::int32_t, std::int32_t, const char *, const char *, std::int32_t)
-    {
-    }
+    {}
     static void mode(void *data, wl_output *output, std::uint32_t flags, std::int32_t width,
                      std::int32_t height, std::int32_t)
     {
@@ -205,8 +204,8 @@ private:
 
     static constexpr wl_registry_listener kRegistryListener{global, globalRemove};
     // Bound at version 2 at most: these are all the events it sends.
-    static constexpr wl_output_listener kOutputListener{geometry, mode, done, scale, nullptr,
-                                                        nullptr};
+    static constexpr wl_output_listener kOutputListener{geometry, mode,    done,
+                                                        scale,    nullptr, nullptr};
 };
 
 // The files that hold Qt's plugin for a platform. Qt 6.11 has one Wayland

@@ -73,8 +73,8 @@ struct ExtentsProperty {
 // A frame that leaves less than a pixel of the screen for the window in
 // either direction is no window manager's: any X client can write the
 // property, and its values are not even bounded by int.
-bool withinScreen(std::uint64_t left, std::uint64_t right, std::uint64_t top,
-                  std::uint64_t bottom, const xcb_screen_t &screen)
+bool withinScreen(std::uint64_t left, std::uint64_t right, std::uint64_t top, std::uint64_t bottom,
+                  const xcb_screen_t &screen)
 {
     return left + right < screen.width_in_pixels && top + bottom < screen.height_in_pixels;
 }

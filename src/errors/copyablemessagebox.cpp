@@ -71,8 +71,8 @@ public:
         // Icons are not drawn larger than their largest image: grow it.
         const QPixmap largest = icon.pixmap(QSize(iconSize, iconSize));
         if (largest.width() < iconSize)
-            icon.addPixmap(largest.scaled(iconSize, iconSize, Qt::KeepAspectRatio,
-                                          Qt::SmoothTransformation));
+            icon.addPixmap(
+                largest.scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         return icon;
     }
 };

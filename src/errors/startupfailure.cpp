@@ -10,11 +10,11 @@
 
 namespace startupfailure {
 
-QString boxText(const std::string &className, const QString &moduleName,
-                std::uint32_t position, const std::string &message)
+QString boxText(const std::string &className, const QString &moduleName, std::uint32_t position,
+                const std::string &message)
 {
-    const QString period = !message.empty() && message.back() != '.' ? QStringLiteral(".")
-                                                                      : QString();
+    const QString period =
+        !message.empty() && message.back() != '.' ? QStringLiteral(".") : QString();
     // One arg() call fills every field at once, so a "%1" inside the message
     // stays as it is.
     return QStringLiteral("Exception %1 in module %2 at %3.\r\n%4%5\r\n")

@@ -18,8 +18,8 @@ inline constexpr const char *kCaption = "Application Error";
 // the position as eight upper-case hex digits, the message's bytes as
 // Latin-1, and a "." after a message that is not empty and does not end in
 // one.
-QString boxText(const std::string &className, const QString &moduleName,
-                std::uint32_t position, const std::string &message);
+QString boxText(const std::string &className, const QString &moduleName, std::uint32_t position,
+                const std::string &message);
 
 // Shows the box for the failure and returns once the user has dismissed it.
 // position: where in the executable the failing start-up step lies.

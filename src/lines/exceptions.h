@@ -34,8 +34,7 @@ public:
     const char *className() const noexcept override { return "EInOutError"; }
 
 private:
-    EInOutError(int code, std::string message)
-        : Exception(std::move(message)), errorCode_(code) {}
+    EInOutError(int code, std::string message) : Exception(std::move(message)), errorCode_(code) {}
 
     int errorCode_;
 };
@@ -71,4 +70,4 @@ inline constexpr int AccessDenied = 5;
 inline constexpr int ReadBeyondEnd = 100;
 inline constexpr int DiskFull = 101;
 inline constexpr int InvalidNumericInput = 106;
-}
+} // namespace InOutCode

@@ -52,7 +52,8 @@ inline void releaseSpareRoom(std::string &slot)
 // text is never shown.
 inline void releaseSlotsAbove(arrstr &lines, LineCount lineCount) noexcept
 {
-    for (int slot = std::max(lineCount + 1, arrstr::kFirstSlot); slot <= arrstr::kLastSlot; ++slot) {
+    for (int slot = std::max(lineCount + 1, arrstr::kFirstSlot); slot <= arrstr::kLastSlot;
+         ++slot) {
         if (lines[slot].capacity() > kSmallSlotCapacity)
             std::string().swap(lines[slot]);
     }

@@ -39,7 +39,8 @@ Stop readOpenFile(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::
 class StaleSlotsRelease {
 public:
     StaleSlotsRelease(arrstr &lines, const LineCount &lineCount)
-        : lines_(lines), lineCount_(lineCount) {}
+        : lines_(lines), lineCount_(lineCount)
+    {}
     ~StaleSlotsRelease() { releaseSlotsAbove(lines_, lineCount_); }
 
     StaleSlotsRelease(const StaleSlotsRelease &) = delete;
@@ -90,8 +91,8 @@ std::string withThousandsSeparators(std::uint64_t value)
 std::string lineTooLongMessage(LineCount line, std::size_t maxLength)
 {
     const std::string bytes = withThousandsSeparators(maxLength);
-    return std::string(kDataFileName) + " line " + std::to_string(line) + " is longer than "
-        + bytes + " bytes; only its first " + bytes + " were read";
+    return std::string(kDataFileName) + " line " + std::to_string(line) + " is longer than " + bytes
+           + " bytes; only its first " + bytes + " were read";
 }
 
 void ReadLines(TextFile &dataFile, arrstr &lines, LineCount &lineCount, std::size_t maxLength,

@@ -32,7 +32,7 @@ inline std::string tooManyLinesMessage()
 {
     const std::string slotCount = std::to_string(arrstr::kLastSlot);
     return std::string(kDataFileName) + " has more than " + slotCount + " lines; only the first "
-        + slotCount + " were read";
+           + slotCount + " were read";
 }
 
 // A number as every message of the program writes it, the same in every

@@ -104,11 +104,9 @@ std::unique_ptr<char[]> bufferOf(std::size_t size)
 } // namespace
 
 TextFile::TextFile(std::size_t bufferSize, FileSystem &fileSystem)
-    : fileSystem_(fileSystem),
-      bufferSize_(bufferSize),
+    : fileSystem_(fileSystem), bufferSize_(bufferSize),
       pieceSize_(std::min(bufferSize, kPieceOfALargeFile)),
-      straightReadMost_(std::max(bufferSize, kStraightReadMost)),
-      bufferCapacity_(bufferSize)
+      straightReadMost_(std::max(bufferSize, kStraightReadMost)), bufferCapacity_(bufferSize)
 {
     if (bufferSize_ == 0)
         throw std::invalid_argument("a text file needs a buffer of at least one byte");
@@ -166,7 +164,8 @@ bool TextFile::fillBuffer()
     // The rest of a file that fits is asked for at once, with room to spare
     // for the short answer that proves the end; a larger file in pieces.
     const std::uint64_t unread = unreadBytesKnown();
-    const std::size_t asked = unread != 0 && unread < bufferCapacity_ ? bufferCapacity_ : pieceSize_;
+    const std::size_t asked =
+        unread != 0 && unread < bufferCapacity_ ? bufferCapacity_ : pieceSize_;
     ssize_t count;
     do {
         count = fileSystem_.read(fd_, buffer_.get(), asked);
@@ -301,7 +300,8 @@ bool TextFile::readLineText(std::string &target, std::size_t maxLength)
                 return false;
             }
             if (found == stop && lineBytes + count >= pieceSize_)
-                makeRoomForLongLine(target, target.size() + count, target.size() + count, maxLength);
+                makeRoomForLongLine(target, target.size() + count, target.size() + count,
+                                    maxLength);
             target.append(begin, count);
             position_ += count;
             lineBytes += count;
@@ -309,7 +309,8 @@ bool TextFile::readLineText(std::string &target, std::size_t maxLength)
                 break;
             if (*found != kCarriageReturn)
                 return true;
-            const auto carriageReturns = static_cast<std::size_t>(pastCarriageReturns(found, stop) - found);
+            const auto carriageReturns =
+                static_cast<std::size_t>(pastCarriageReturns(found, stop) - found);
             if (carriageReturns > maxLength - lineBytes) { // every CR counts toward the bound
                 position_ += maxLength - lineBytes;
                 return false;

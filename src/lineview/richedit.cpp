@@ -30,7 +30,7 @@ QString fittingStart(const QString &text, qint64 room)
     while (taken < text.size()) {
         const QChar unit = text.at(taken);
         const bool pair = unit.isHighSurrogate() && taken + 1 < text.size()
-            && text.at(taken + 1).isLowSurrogate();
+                          && text.at(taken + 1).isLowSurrogate();
         const int width = unit == QChar::ParagraphSeparator ? 2 : 1;
         if (used + width > room)
             break;
@@ -48,7 +48,7 @@ bool typesText(const QKeyEvent *event)
         return false;
     const QChar first = text.front();
     return first.isPrint() || first == u'\t' || first.category() == QChar::Other_Format
-        || first.category() == QChar::Other_PrivateUse || first.isHighSurrogate();
+           || first.category() == QChar::Other_PrivateUse || first.isHighSurrogate();
 }
 
 } // namespace
@@ -144,7 +144,7 @@ int TRichEdit::viewPosition(int position) const
     // Each paragraph break is one character to Qt and CR LF to the view; a
     // character above U+FFFF is two to Qt and one to the view.
     return position + document()->findBlock(position).blockNumber()
-        - int(pairs_.between(0, position));
+           - int(pairs_.between(0, position));
 }
 
 int TRichEdit::textLength() const
@@ -162,7 +162,7 @@ int TRichEdit::lengthBetween(int from, int to) const
 {
     const QTextDocument &text = *document();
     return to - from + text.findBlock(to).blockNumber() - text.findBlock(from).blockNumber()
-        - int(pairs_.between(from, to));
+           - int(pairs_.between(from, to));
 }
 
 qint64 TRichEdit::room() const

@@ -48,7 +48,8 @@ LocaleName partsOf(std::string_view name)
     parts.language = lowerAscii(language);
     if (languageEnd < name.size() && name[languageEnd] == '_') {
         const std::string_view rest = name.substr(languageEnd + 1);
-        parts.territory = lowerAscii(rest.substr(0, std::min(rest.find_first_of(".@"), rest.size())));
+        parts.territory =
+            lowerAscii(rest.substr(0, std::min(rest.find_first_of(".@"), rest.size())));
     }
     if (const std::size_t at = name.find('@'); at != std::string_view::npos)
         parts.modifier = lowerAscii(name.substr(at + 1));
@@ -64,18 +65,12 @@ struct LanguagePage {
 // Serbian and Chinese depend on more than the language; see below.
 constexpr LanguagePage kLanguagePages[] = {
     {"cs", 1250}, {"hu", 1250}, {"pl", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},
-    {"ro", 1250}, {"sq", 1250}, {"bs", 1250},
-    {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"kk", 1251},
-    {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"ba", 1251}, {"tg", 1251},
-    {"el", 1253},
-    {"tr", 1254}, {"az", 1254}, {"uz", 1254},
-    {"he", 1255}, {"yi", 1255},
-    {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"ps", 1256}, {"ug", 1256},
-    {"lt", 1257}, {"lv", 1257}, {"et", 1257},
-    {"vi", 1258},
-    {"th", 874},
-    {"ja", 932},
-    {"ko", 949},
+    {"ro", 1250}, {"sq", 1250}, {"bs", 1250}, {"ru", 1251}, {"uk", 1251}, {"be", 1251},
+    {"bg", 1251}, {"mk", 1251}, {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251},
+    {"ba", 1251}, {"tg", 1251}, {"el", 1253}, {"tr", 1254}, {"az", 1254}, {"uz", 1254},
+    {"he", 1255}, {"yi", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"ps", 1256},
+    {"ug", 1256}, {"lt", 1257}, {"lv", 1257}, {"et", 1257}, {"vi", 1258}, {"th", 874},
+    {"ja", 932},  {"ko", 949},
 };
 
 } // namespace
@@ -102,7 +97,7 @@ int windowsCodePageOfLocale(std::string_view locale)
         return name.modifier == "latin" ? 1250 : 1251;
     if (name.language == "zh") // Traditional where it is written so
         return name.territory == "tw" || name.territory == "hk" || name.territory == "mo" ? 950
-                                                                                           : 936;
+                                                                                          : 936;
     for (const LanguagePage &entry : kLanguagePages)
         if (name.language == entry.language)
             return entry.codePage;

@@ -15,7 +15,7 @@ constexpr char16_t kEndOfFrame = 0xFDD1;
 bool needsChange(char16_t unit)
 {
     return unit == u'\r' || unit == u'\n' || unit == kLineSeparator || unit == kBeginningOfFrame
-        || unit == kEndOfFrame;
+           || unit == kEndOfFrame;
 }
 
 } // namespace

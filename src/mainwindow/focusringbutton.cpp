@@ -12,8 +12,7 @@ constexpr double kLeastContrast = 3.0;
 } // namespace
 
 FocusRingButton::FocusRingButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
-{
-}
+{}
 
 QColor FocusRingButton::ringColour(const QPalette &palette)
 {

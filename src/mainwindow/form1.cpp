@@ -49,8 +49,10 @@ TRichEdit *makeTextView(const form1layout::Control &layout, QWidget *parent)
 QWidget *makeControl(const form1layout::Control &layout, QWidget *parent)
 {
     switch (layout.kind) {
-    case form1layout::Control::Kind::Button: return makeButton(layout, parent);
-    case form1layout::Control::Kind::TextView: return makeTextView(layout, parent);
+    case form1layout::Control::Kind::Button:
+        return makeButton(layout, parent);
+    case form1layout::Control::Kind::TextView:
+        return makeTextView(layout, parent);
     }
     throw std::logic_error("a control of no known kind in the window's layout");
 }
@@ -60,8 +62,7 @@ QWidget *makeControl(const form1layout::Control &layout, QWidget *parent)
 template <class Widget>
 Widget *controlNamed(const QWidget &page, const char *name)
 {
-    auto *control =
-        page.findChild<Widget *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    auto *control = page.findChild<Widget *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     if (!control)
         throw std::logic_error(std::string("the window's layout has no control ") + name);
     return control;
@@ -123,9 +124,9 @@ TForm1::TForm1(QWidget *parent, lines::FileSystem &dataFileSystem)
     // The stored place, moved up and left where the window would not fit on
     // the screen: at a large scale, a screen has fewer logical pixels.
     const QScreen *screen = layoutscaling::screenForWindowAt(form1layout::kOuterBounds.topLeft());
-    const QRect outerBounds = screen ? movedInside(form1layout::kOuterBounds,
-                                                   screen->availableGeometry())
-                                     : form1layout::kOuterBounds;
+    const QRect outerBounds =
+        screen ? movedInside(form1layout::kOuterBounds, screen->availableGeometry())
+               : form1layout::kOuterBounds;
     auto *outerFrame = new OuterFrameKeeper(this, outerBounds);
     outerFrame->place();
 
@@ -202,9 +203,8 @@ void TForm1::bindControls(const QWidget &page)
     connect(btnRead, &QPushButton::clicked, this, [this] {
         dataReading.command([this] { btnReadClick(btnRead); }, CommandQueue::Kind::Read);
     });
-    connect(btnDisplay, &QPushButton::clicked, this, [this] {
-        dataReading.command([this] { btnDisplayClick(btnDisplay); });
-    });
+    connect(btnDisplay, &QPushButton::clicked, this,
+            [this] { dataReading.command([this] { btnDisplayClick(btnDisplay); }); });
 }
 
 void TForm1::runCreateHandler()

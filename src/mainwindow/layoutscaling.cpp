@@ -15,8 +15,8 @@ QFont windowFont(qreal logicalDotsPerInch)
 {
     QFont font(QString::fromLatin1(form1layout::kFontFamily));
     font.setStyleHint(QFont::SansSerif);
-    const double pixels = double(form1layout::kFontPixelSize) * logicalDotsPerInch
-                          / form1layout::kDesignDotsPerInch;
+    const double pixels =
+        double(form1layout::kFontPixelSize) * logicalDotsPerInch / form1layout::kDesignDotsPerInch;
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
     return font;
 }

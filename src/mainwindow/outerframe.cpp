@@ -40,8 +40,10 @@ int devicePixels(int logical, qreal ratio)
 
 QRect movedInside(const QRect &bounds, const QRect &area)
 {
-    const int left = std::max(area.left(), std::min(bounds.left(), area.right() + 1 - bounds.width()));
-    const int top = std::max(area.top(), std::min(bounds.top(), area.bottom() + 1 - bounds.height()));
+    const int left =
+        std::max(area.left(), std::min(bounds.left(), area.right() + 1 - bounds.width()));
+    const int top =
+        std::max(area.top(), std::min(bounds.top(), area.bottom() + 1 - bounds.height()));
     return QRect(QPoint(std::min(left, bounds.left()), std::min(top, bounds.top())), bounds.size());
 }
 
@@ -82,7 +84,8 @@ bool OuterFrameKeeper::eventFilter(QObject *watched, QEvent *event)
         // Sent before the window is mapped.
         if (x11frame::available()) {
             fitBeforeMapping();
-            x11Watch_ = new x11frame::ChangeWatch(window_->winId(), [this] { fitX11Frame(); }, this);
+            x11Watch_ = new x11frame::ChangeWatch(
+                window_->winId(), [this] { fitX11Frame(); }, this);
             break;
         }
         fitToFrame();
@@ -210,8 +213,9 @@ void OuterFrameKeeper::askX11Fit(const QRect &frame, const QMargins &extents)
         sinceAsked_.start();
         resizeForExtents(extents);
         const qreal ratio = window_->devicePixelRatioF();
-        x11frame::requestClientSize(window_->winId(), QSize(devicePixels(window_->width(), ratio),
-                                                           devicePixels(window_->height(), ratio)));
+        x11frame::requestClientSize(
+            window_->winId(),
+            QSize(devicePixels(window_->width(), ratio), devicePixels(window_->height(), ratio)));
     }
     x11Recheck_.start(kX11Retry);
 }

@@ -51,10 +51,8 @@ private:
 
 struct ReadJob::State {
     State(lines::FileSystem &system)
-        : endedDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-          fileSystem(*this, system),
-          handOver(*this),
-          file(lines::TextFile::kDefaultBufferSize, fileSystem)
+        : endedDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), fileSystem(*this, system),
+          handOver(*this), file(lines::TextFile::kDefaultBufferSize, fileSystem)
     {
         if (endedDescriptor < 0)
             throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -201,8 +199,8 @@ std::optional<Failure> ReadJob::takeResult(arrstr &lines, LineCount &lineCount)
 {
     const std::lock_guard lock(state_->mutex);
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-        lines[slot] = std::move(slot <= state_->handedCount ? state_->handedOver[slot]
-                                                            : state_->lines[slot]);
+        lines[slot] =
+            std::move(slot <= state_->handedCount ? state_->handedOver[slot] : state_->lines[slot]);
     lineCount = state_->lineCount;
     return std::exchange(state_->failure, std::nullopt);
 }
@@ -214,7 +212,8 @@ void ReadJob::abandon(arrstr &lines, LineCount &lineCount)
     const std::lock_guard lock(state_->mutex);
     state_->abandoned = true;
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-        lines[slot] = slot <= state_->handedCount ? std::move(state_->handedOver[slot]) : std::string();
+        lines[slot] =
+            slot <= state_->handedCount ? std::move(state_->handedOver[slot]) : std::string();
     lineCount = state_->handedCount;
     state_->failure.reset();
 }

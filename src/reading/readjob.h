@@ -18,9 +18,9 @@
 // before) and the worker alone writes them while the read runs. Each line
 // the reader reports finished is handed over to the GUI's side, under a
 // mutex. When the read ends, the GUI takes the whole store back; on Cancel
-// it takes only the lines handed over, and the worker, which may still be blocked in read(2), never touches them or
-// the window again: it owns nothing but the job's own state, and ends the
-// read, closing the file, as soon as its call returns.
+// it takes only the lines handed over, and the worker, which may still be blocked in read(2), never
+// touches them or the window again: it owns nothing but the job's own state, and ends the read,
+// closing the file, as soon as its call returns.
 class ReadJob {
 public:
     struct Progress {

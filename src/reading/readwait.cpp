@@ -82,8 +82,11 @@ ReadWait::Outcome ReadWait::run()
         box->close();
     }
     switch (code) {
-    case kEnded: return Outcome::Ended;
-    case kCancelled: return Outcome::Cancelled;
-    default: return Outcome::LoopEnded;
+    case kEnded:
+        return Outcome::Ended;
+    case kCancelled:
+        return Outcome::Cancelled;
+    default:
+        return Outcome::LoopEnded;
     }
 }

@@ -15,9 +15,9 @@ class ReadJob;
 class ReadWait {
 public:
     enum class Outcome {
-        Ended,      // the read has ended: its result is ready
-        Cancelled,  // the user gave the read up
-        LoopEnded,  // the application's loop was told to end (a signal)
+        Ended,     // the read has ended: its result is ready
+        Cancelled, // the user gave the read up
+        LoopEnded, // the application's loop was told to end (a signal)
     };
 
     static constexpr std::chrono::milliseconds kBusyPointerAfter{200};

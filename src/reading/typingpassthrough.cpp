@@ -7,8 +7,7 @@
 
 #include <memory>
 
-TypingPassThrough::TypingPassThrough(QWidget *box, QWidget *window)
-    : QObject(box), window_(window)
+TypingPassThrough::TypingPassThrough(QWidget *box, QWidget *window) : QObject(box), window_(window)
 {
     box->installEventFilter(this);
     for (QWidget *child : box->findChildren<QWidget *>())

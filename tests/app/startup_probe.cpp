@@ -345,7 +345,10 @@ int main(int argc, char **argv)
     for (const auto &[name, createMainWindow] : modes)
         if (std::strcmp(mode, name) == 0)
             return runApplication(argc, argv, createMainWindow);
-    std::fprintf(stderr, "usage: %s fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|slow-read|slow-read-too-many\n",
+    std::fprintf(stderr,
+                 "usage: %s "
+                 "fail|run|create-fails|wait|box-open|create-box-open|fail-box-open|read-hangs|"
+                 "slow-read|slow-read-too-many\n",
                  argv[0]);
     return 2;
 }

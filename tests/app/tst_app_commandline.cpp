@@ -52,8 +52,8 @@ Outcome answerFor(const QStringList &arguments, std::FILE *out = nullptr)
     if (!out)
         out = ownOut.get();
     Outcome outcome;
-    outcome.exitCode = commandline::answerInformationRequest(int(storage.size()), argv.data(),
-                                                             out, errors.get());
+    outcome.exitCode =
+        commandline::answerInformationRequest(int(storage.size()), argv.data(), out, errors.get());
     if (ownOut)
         outcome.out = contents(ownOut.get());
     outcome.errors = contents(errors.get());
@@ -87,12 +87,12 @@ void TestCommandLine::answers_data()
         << Answer::None;
     QTest::newRow("help") << QStringList{u"--help"_s} << Answer::Help;
     QTest::newRow("version") << QStringList{u"--version"_s} << Answer::Version;
-    QTest::newRow("after ignored arguments") << QStringList{u"-reverse"_s, u"--version"_s}
-                                             << Answer::Version;
-    QTest::newRow("first of both counts") << QStringList{u"--version"_s, u"--help"_s}
-                                          << Answer::Version;
-    QTest::newRow("first of both counts, reversed") << QStringList{u"--help"_s, u"--version"_s}
-                                                    << Answer::Help;
+    QTest::newRow("after ignored arguments")
+        << QStringList{u"-reverse"_s, u"--version"_s} << Answer::Version;
+    QTest::newRow("first of both counts")
+        << QStringList{u"--version"_s, u"--help"_s} << Answer::Version;
+    QTest::newRow("first of both counts, reversed")
+        << QStringList{u"--help"_s, u"--version"_s} << Answer::Help;
     QTest::newRow("after -- only operands") << QStringList{u"--"_s, u"--help"_s} << Answer::None;
     QTest::newRow("no abbreviations") << QStringList{u"--hel"_s, u"--vers"_s} << Answer::None;
     QTest::newRow("no values") << QStringList{u"--help=all"_s} << Answer::None;

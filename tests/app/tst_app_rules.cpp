@@ -65,8 +65,8 @@ void TestAppRules::failureTellsWhatEndedTheWork_data()
 
     QTest::newRow("nothing thrown") << Work([] {}) << QString() << QString();
     QTest::newRow("the program's own, by its own name")
-        << Work([] { throw EInOutError::fromCode(InOutCode::FileNotFound); })
-        << u"EInOutError"_s << u"File not found"_s;
+        << Work([] { throw EInOutError::fromCode(InOutCode::FileNotFound); }) << u"EInOutError"_s
+        << u"File not found"_s;
     QTest::newRow("a standard exception, with its what()")
         << Work([] { throw std::out_of_range("index 7"); }) << u"std::out_of_range"_s
         << u"index 7"_s;
@@ -75,8 +75,8 @@ void TestAppRules::failureTellsWhatEndedTheWork_data()
     QTest::newRow("an array too long for memory")
         << Work([] { throw std::bad_array_new_length(); }) << u"std::bad_array_new_length"_s
         << u"Out of memory"_s;
-    QTest::newRow("no exception class") << Work([] { throw 42; }) << u"int"_s
-                                        << u"Unknown exception"_s;
+    QTest::newRow("no exception class")
+        << Work([] { throw 42; }) << u"int"_s << u"Unknown exception"_s;
 }
 
 void TestAppRules::failureTellsWhatEndedTheWork()
@@ -142,8 +142,9 @@ void TestAppRules::startupFailureText_data()
     QTest::newRow("placeholders in the message stay")
         << "Exception"_ba << u"zorvi"_s << 0x1u << "100% %1 %2"_ba
         << u"Exception Exception in module zorvi at 00000001.\r\n100% %1 %2.\r\n"_s;
-    QTest::newRow("byte above 0x7F") << "Exception"_ba << u"zorvi"_s << 0x1u << "\xFC"_ba
-                                     << u"Exception Exception in module zorvi at 00000001.\r\nü.\r\n"_s;
+    QTest::newRow("byte above 0x7F")
+        << "Exception"_ba << u"zorvi"_s << 0x1u << "\xFC"_ba
+        << u"Exception Exception in module zorvi at 00000001.\r\nü.\r\n"_s;
 }
 
 void TestAppRules::startupFailureText()
@@ -153,8 +154,9 @@ void TestAppRules::startupFailureText()
     QFETCH(quint32, position);
     QFETCH(QByteArray, message);
     QFETCH(QString, text);
-    QCOMPARE(startupfailure::boxText(className.toStdString(), module, position, message.toStdString()),
-             text);
+    QCOMPARE(
+        startupfailure::boxText(className.toStdString(), module, position, message.toStdString()),
+        text);
 }
 
 QTEST_APPLESS_MAIN(TestAppRules)

@@ -303,10 +303,10 @@ void TestStartup::endedFromOutside()
     const ProbeRun run = signalProbe(mode, signalNumber);
     QVERIFY2(run.reports.contains(u"ready"_s),
              qPrintable(u"the probe never got ready: "_s + QString::fromLocal8Bit(run.errors)));
-    QVERIFY2(run.exitCode == exitCode,
-             qPrintable(u"exit code %1 (-1: killed, crashed or hung); it said: %2"_s
-                            .arg(run.exitCode)
-                            .arg(QString::fromLocal8Bit(run.errors))));
+    QVERIFY2(
+        run.exitCode == exitCode,
+        qPrintable(u"exit code %1 (-1: killed, crashed or hung); it said: %2"_s.arg(run.exitCode)
+                       .arg(QString::fromLocal8Bit(run.errors))));
     QVERIFY(!run.reports.contains(u"window.shown"_s));
 }
 
@@ -318,25 +318,28 @@ void TestStartup::noDisplayToOpen_data()
     // No X server listens on display 9999, and no Wayland compositor on a
     // socket of these names.
     const QString runtimeDir = QDir::tempPath();
-    QTest::newRow("no X display")
-        << Settings{{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, u":9999"_s},
-                    {u"WAYLAND_DISPLAY"_s, {}}}
-        << QByteArray("zorvi: cannot open display \":9999\"\n");
+    QTest::newRow("no X display") << Settings{{u"QT_QPA_PLATFORM"_s, {}},
+                                              {u"DISPLAY"_s, u":9999"_s},
+                                              {u"WAYLAND_DISPLAY"_s, {}}}
+                                  << QByteArray("zorvi: cannot open display \":9999\"\n");
     QTest::newRow("X chosen, no X display")
-        << Settings{{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, u":9999.0"_s},
+        << Settings{{u"QT_QPA_PLATFORM"_s, u"xcb"_s},
+                    {u"DISPLAY"_s, u":9999.0"_s},
                     {u"WAYLAND_DISPLAY"_s, {}}}
         << QByteArray("zorvi: cannot open display \":9999.0\"\n");
     QTest::newRow("no display set")
         << Settings{{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, {}}, {u"WAYLAND_DISPLAY"_s, {}}}
         << QByteArray("zorvi: cannot open an X display: DISPLAY is not set\n");
     QTest::newRow("neither X nor Wayland opens")
-        << Settings{{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, u":9999"_s},
+        << Settings{{u"QT_QPA_PLATFORM"_s, {}},
+                    {u"DISPLAY"_s, u":9999"_s},
                     {u"WAYLAND_DISPLAY"_s, u"no-such-compositor"_s},
                     {u"XDG_RUNTIME_DIR"_s, runtimeDir}}
         << QByteArray("zorvi: cannot open display \":9999\"; "
                       "cannot open Wayland display \"no-such-compositor\"\n");
     QTest::newRow("Wayland chosen, no compositor")
-        << Settings{{u"QT_QPA_PLATFORM"_s, u"wayland"_s}, {u"DISPLAY"_s, u":9999"_s},
+        << Settings{{u"QT_QPA_PLATFORM"_s, u"wayland"_s},
+                    {u"DISPLAY"_s, u":9999"_s},
                     {u"WAYLAND_DISPLAY"_s, u"no-such-compositor"_s},
                     {u"XDG_RUNTIME_DIR"_s, runtimeDir}}
         << QByteArray("zorvi: cannot open Wayland display \"no-such-compositor\"\n");
@@ -373,9 +376,10 @@ void TestStartup::signalWhileTheDisplayIsProbedWaits()
     QTemporaryDir dir;
     QProcess probe;
     probe.setWorkingDirectory(dir.path());
-    probe.setProcessEnvironment(probeEnvironment(
-        {{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, display.name()}, {u"WAYLAND_DISPLAY"_s, {}},
-         {u"WAYLAND_SOCKET"_s, {}}}));
+    probe.setProcessEnvironment(probeEnvironment({{u"QT_QPA_PLATFORM"_s, {}},
+                                                  {u"DISPLAY"_s, display.name()},
+                                                  {u"WAYLAND_DISPLAY"_s, {}},
+                                                  {u"WAYLAND_SOCKET"_s, {}}}));
     probe.start(QStringLiteral(STARTUP_PROBE), {u"run"_s});
     QVERIFY(probe.waitForStarted(kTimeoutMs));
     QVERIFY2(display.waitForSetupRequest(), "the probe never asked the display");

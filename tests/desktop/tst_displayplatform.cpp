@@ -75,8 +75,8 @@ public:
         // One plugin serves every Wayland platform.
         return plugins.count(displayplatform::isWayland(platform) ? "wayland" : platform) > 0;
     }
-    std::vector<displayplatform::WaylandOutput> waylandOutputs(
-        const std::string &display) const override
+    std::vector<displayplatform::WaylandOutput>
+    waylandOutputs(const std::string &display) const override
     {
         note(u"Wayland outputs"_s, display);
         return outputs;
@@ -103,8 +103,8 @@ struct Outcome {
 
 // The choice where the variables are set, the displays named open and the
 // desktop scales as said, each probe answered from them.
-Outcome decideFor(const Variables &variables, const Displays &x11Open,
-                  const Displays &waylandOpen, const Desktop &desktop = {})
+Outcome decideFor(const Variables &variables, const Displays &x11Open, const Displays &waylandOpen,
+                  const Desktop &desktop = {})
 {
     displayplatform::Environment environment;
     environment.chosenPlatforms = valueOf(variables, "QT_QPA_PLATFORM");
@@ -185,18 +185,18 @@ void TestPlatformChoice::choice_data()
     // take its place; Wayland only without one.
     QTest::newRow("X11 session") << Variables{{"DISPLAY", ":0"}} << x0 << none << u"xcb"_s
                                  << QString();
-    QTest::newRow("Wayland session with XWayland")
-        << Variables{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"},
-                     {"XDG_SESSION_TYPE", "wayland"}}
-        << x0 << wayland0 << u"xcb"_s << QString();
+    QTest::newRow("Wayland session with XWayland") << Variables{{"DISPLAY", ":0"},
+                                                                {"WAYLAND_DISPLAY", "wayland-0"},
+                                                                {"XDG_SESSION_TYPE", "wayland"}}
+                                                   << x0 << wayland0 << u"xcb"_s << QString();
     QTest::newRow("Wayland session, XWayland not answering")
         << Variables{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}} << none << wayland0
         << u"wayland"_s << QString();
     QTest::newRow("Wayland session without XWayland")
         << Variables{{"WAYLAND_DISPLAY", "wayland-0"}} << none << wayland0 << u"wayland"_s
         << QString();
-    QTest::newRow("socket handed over") << Variables{{"WAYLAND_SOCKET", "5"}} << none << none
-                                        << u"wayland"_s << QString();
+    QTest::newRow("socket handed over")
+        << Variables{{"WAYLAND_SOCKET", "5"}} << none << none << u"wayland"_s << QString();
     QTest::newRow("an empty variable counts as unset")
         << Variables{{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", ""}} << x0
         << wayland0 << u"xcb"_s << QString();
@@ -204,9 +204,8 @@ void TestPlatformChoice::choice_data()
     // No display: one line that names it.
     QTest::newRow("X display does not open") << Variables{{"DISPLAY", ":9"}} << x0 << wayland0
                                              << QString() << u"zorvi: cannot open display \":9\""_s;
-    QTest::newRow("no display at all")
-        << Variables{} << x0 << wayland0 << QString()
-        << u"zorvi: cannot open an X display: DISPLAY is not set"_s;
+    QTest::newRow("no display at all") << Variables{} << x0 << wayland0 << QString()
+                                       << u"zorvi: cannot open an X display: DISPLAY is not set"_s;
     QTest::newRow("neither opens")
         << Variables{{"DISPLAY", ":9"}, {"WAYLAND_DISPLAY", "wayland-9"}} << x0 << wayland0
         << QString()
@@ -217,7 +216,8 @@ void TestPlatformChoice::choice_data()
     QTest::newRow("Wayland chosen") << Variables{{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}}
                                     << x0 << wayland0 << QString() << QString();
     QTest::newRow("Wayland chosen, compositor not answering")
-        << Variables{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-1"},
+        << Variables{{"QT_QPA_PLATFORM", "wayland"},
+                     {"WAYLAND_DISPLAY", "wayland-1"},
                      {"DISPLAY", ":0"}}
         << x0 << wayland0 << QString() << u"zorvi: cannot open Wayland display \"wayland-1\""_s;
     QTest::newRow("X11 chosen with an option, display does not open")
@@ -263,8 +263,8 @@ void TestPlatformChoice::scaledOrIncompleteDesktops_data()
     QTest::newRow("scale 2, X at 192 dpi (GNOME, KWin scaling X11 itself)")
         << session << Desktop{192, {2}} << u"xcb"_s << QString();
     QTest::newRow("scale 2, X at 192 dpi, X screen of logical size (sway, KWin stretching X11)")
-        << session << Desktop{192, {2}, {"xcb", "wayland"}, XScreen::LogicalPixels}
-        << u"wayland"_s << QString();
+        << session << Desktop{192, {2}, {"xcb", "wayland"}, XScreen::LogicalPixels} << u"wayland"_s
+        << QString();
     QTest::newRow("scale 2, X at 192 dpi, X screen's size unknown")
         << session << Desktop{192, {2}, {"xcb", "wayland"}, XScreen::Unknown} << u"wayland"_s
         << QString();
@@ -332,19 +332,20 @@ void TestPlatformChoice::probesOnlyAsNeeded_data()
 
     const Variables session{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}};
     const QStringList x11{u"X11 display opens :0"_s, u"plugin installed xcb"_s};
-    const QStringList wayland{u"Wayland display opens wayland-0"_s,
-                              u"plugin installed wayland"_s};
+    const QStringList wayland{u"Wayland display opens wayland-0"_s, u"plugin installed wayland"_s};
 
     // A connection to X and the Wayland outputs cost time at each start:
     // each is asked for only where the choice turns on it.
     QTest::newRow("X11 session: Wayland never asked")
         << Variables{{"DISPLAY", ":0"}} << Desktop{} << x11;
     QTest::newRow("Wayland chosen: X11 never connected")
-        << Variables{{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"},
+        << Variables{{"QT_QPA_PLATFORM", "wayland"},
+                     {"DISPLAY", ":0"},
                      {"WAYLAND_DISPLAY", "wayland-0"}}
         << Desktop{} << wayland;
     QTest::newRow("list chosen, the first starts: the second not looked into")
-        << Variables{{"QT_QPA_PLATFORM", "xcb;wayland"}, {"DISPLAY", ":0"},
+        << Variables{{"QT_QPA_PLATFORM", "xcb;wayland"},
+                     {"DISPLAY", ":0"},
                      {"WAYLAND_DISPLAY", "wayland-0"}}
         << Desktop{} << x11;
     QTest::newRow("Wayland session: the scales last")
@@ -387,8 +388,8 @@ void TestPlatformChoice::resolutionInXResources_data()
     QTest::newRow("not a number") << u"Xft.dpi:\tlarge\n"_s << 0.0 << u"xcb"_s;
     QTest::newRow("192 among other resources")
         << u"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n"_s << 192.0 << u"wayland"_s;
-    QTest::newRow("144, last line unended, no tab") << u"Xft.rgba:\trgb\nXft.dpi: 144"_s << 144.0
-                                                    << u"wayland"_s;
+    QTest::newRow("144, last line unended, no tab")
+        << u"Xft.rgba:\trgb\nXft.dpi: 144"_s << 144.0 << u"wayland"_s;
 }
 
 // The X server's resolution as the choice reads it from its resources: a
@@ -414,9 +415,12 @@ void TestPlatformChoice::resolutionInXResources()
     probes.x11 = X11Scale{read, PixelSize{1280, 800}};
     const Decision decision = decide(environment, probes);
     // The choice needed no look beyond these facts.
-    const QStringList given{u"X11 display opens :0"_s, u"plugin installed xcb"_s,
-                            u"Wayland display opens wayland-0"_s, u"plugin installed wayland"_s,
-                            u"Wayland outputs wayland-0"_s, u"X11 scale :0"_s};
+    const QStringList given{u"X11 display opens :0"_s,
+                            u"plugin installed xcb"_s,
+                            u"Wayland display opens wayland-0"_s,
+                            u"plugin installed wayland"_s,
+                            u"Wayland outputs wayland-0"_s,
+                            u"X11 scale :0"_s};
     QVERIFY(std::all_of(probes.asked().begin(), probes.asked().end(),
                         [&given](const QString &probe) { return given.contains(probe); }));
     QCOMPARE(QString::fromStdString(decision.platform), platformAtScale1);
@@ -429,13 +433,15 @@ void TestPlatformChoice::currentWaylandMode_data()
 
     constexpr std::uint32_t current = displayplatform::kWaylandModeCurrent;
     constexpr std::uint32_t preferred = 0x2; // wl_output's "preferred" flag
-    QTest::newRow("one mode") << ListedModes{{current | preferred, 2400, 1800}} << QSize(2400, 1800);
+    QTest::newRow("one mode") << ListedModes{{current | preferred, 2400, 1800}}
+                              << QSize(2400, 1800);
     QTest::newRow("the current mode first of several")
         << ListedModes{{current, 2560, 1600}, {0, 1920, 1200}, {0, 1280, 800}} << QSize(2560, 1600);
     QTest::newRow("the current mode amid others, the preferred one apart")
         << ListedModes{{preferred, 3840, 2400}, {current, 1920, 1200}, {0, 800, 600}}
         << QSize(1920, 1200);
-    QTest::newRow("none current") << ListedModes{{preferred, 3840, 2400}, {0, 800, 600}} << QSize(0, 0);
+    QTest::newRow("none current") << ListedModes{{preferred, 3840, 2400}, {0, 800, 600}}
+                                  << QSize(0, 0);
 }
 
 // A monitor may list every mode it can show; the output's mode is the one

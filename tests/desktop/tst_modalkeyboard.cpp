@@ -37,9 +37,8 @@ void TestModalKeyboard::clickedWindowGivesTheKeyboardBack()
         QVERIFY(QTest::qWaitForWindowActive(&box));
         // What the compositor does on a click on the main window.
         window.windowHandle()->requestActivate();
-        keyboardCameBack = QTest::qWaitFor([&] {
-            return QGuiApplication::focusWindow() == box.windowHandle();
-        });
+        keyboardCameBack =
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box.windowHandle(); });
         // Enter goes to the box's focused button, OK, and closes it.
         if (QWidget *focused = QApplication::focusWidget())
             QTest::keyClick(focused, Qt::Key_Return);

@@ -108,16 +108,16 @@ void TestWindowIcon::pixelsAreTheRenderedImages()
     QVERIFY2(!rendered.isNull(), qPrintable(reader.errorString()));
 
     const QImage carried = windowicon::icon()
-                                .pixmap(QSize(side, side))
-                                .toImage()
-                                .convertToFormat(QImage::Format_ARGB32);
+                               .pixmap(QSize(side, side))
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(carried.size(), rendered.size());
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             if (carried.pixel(x, y) != rendered.pixel(x, y))
-                QFAIL(qPrintable(u"pixel %1,%2 is %3, rendered %4"_s.arg(x).arg(y)
-                                     .arg(QString::number(carried.pixel(x, y), 16),
-                                          QString::number(rendered.pixel(x, y), 16))));
+                QFAIL(qPrintable(u"pixel %1,%2 is %3, rendered %4"_s.arg(x).arg(y).arg(
+                    QString::number(carried.pixel(x, y), 16),
+                    QString::number(rendered.pixel(x, y), 16))));
 }
 
 // A size the icon does not carry is drawn from the next larger image, made
@@ -142,10 +142,10 @@ void TestWindowIcon::otherSizesComeFromTheNextLarger()
     QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(given, given));
     const QImage image = icon.pixmap(QSize(asked, asked)).toImage();
     QCOMPARE(image.size(), QSize(given, given));
-    const QImage expected = icon.pixmap(QSize(drawnFrom, drawnFrom))
-                                .toImage()
-                                .scaled(given, given, Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation);
+    const QImage expected =
+        icon.pixmap(QSize(drawnFrom, drawnFrom))
+            .toImage()
+            .scaled(given, given, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QCOMPARE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
              expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }

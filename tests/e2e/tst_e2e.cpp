@@ -44,7 +44,6 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
-
 struct ToolRun {
     bool finished = false;
     int exitCode = -1;
@@ -128,8 +127,9 @@ QRect firstDrawnThing(const Pixels &pixels)
             const bool free = bounds.left() > 0 && bounds.top() > 0
                               && bounds.right() < pixels.width - 1
                               && bounds.bottom() < pixels.height - 1;
-            if (free && (nearest.isNull()
-                         || bounds.topLeft().manhattanLength() < nearest.topLeft().manhattanLength()))
+            if (free
+                && (nearest.isNull()
+                    || bounds.topLeft().manhattanLength() < nearest.topLeft().manhattanLength()))
                 nearest = bounds;
         }
     }
@@ -212,10 +212,12 @@ private:
                 break;
             // Its size from here on: the events, and the size when they began.
             const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection_.get(), created->window, XCB_CW_EVENT_MASK, &mask);
+            xcb_change_window_attributes(connection_.get(), created->window, XCB_CW_EVENT_MASK,
+                                         &mask);
             const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
                 xcb_get_geometry_reply(connection_.get(),
-                                       xcb_get_geometry(connection_.get(), created->window), nullptr),
+                                       xcb_get_geometry(connection_.get(), created->window),
+                                       nullptr),
                 &std::free);
             sizes_[created->window] = geometry ? QSize(geometry->width, geometry->height)
                                                : QSize(created->width, created->height);
@@ -264,8 +266,8 @@ private:
 // checks its exit code.
 void expectEnd(ChildProcess &program, int exitCode, const char *afterWhat)
 {
-    QVERIFY2(program.finished(), qPrintable(u"the program still runs after "_s
-                                            + QString::fromLatin1(afterWhat)));
+    QVERIFY2(program.finished(),
+             qPrintable(u"the program still runs after "_s + QString::fromLatin1(afterWhat)));
     QVERIFY2(program.endedWith(exitCode), qPrintable(program.howItEnded()));
 }
 
@@ -339,8 +341,8 @@ void TestEndToEnd::initTestCase()
     // Its screen takes the window at twice its size and place (2320x1684).
     xvfb_ = std::make_unique<ChildProcess>(
         u"Xvfb"_s,
-        QStringList{u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"2400x1800x24"_s,
-                    u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s},
+        QStringList{u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"2400x1800x24"_s, u"-dpi"_s,
+                    u"96"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s},
         QProcessEnvironment::systemEnvironment());
     QVERIFY2(xvfb_->started(), "Xvfb did not start");
     QProcess &server = xvfb_->process();
@@ -358,9 +360,9 @@ void TestEndToEnd::initTestCase()
     environment_.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment_.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_.path());
     // Scale settings only where a run sets them.
-    for (const QString &setting : {u"QT_SCALE_FACTOR"_s, u"QT_SCREEN_SCALE_FACTORS"_s,
-                                   u"QT_FONT_DPI"_s, u"QT_ENABLE_HIGHDPI_SCALING"_s,
-                                   u"QT_AUTO_SCREEN_SCALE_FACTOR"_s})
+    for (const QString &setting :
+         {u"QT_SCALE_FACTOR"_s, u"QT_SCREEN_SCALE_FACTORS"_s, u"QT_FONT_DPI"_s,
+          u"QT_ENABLE_HIGHDPI_SCALING"_s, u"QT_AUTO_SCREEN_SCALE_FACTOR"_s})
         environment_.remove(setting);
 
     const QString windowManager = qEnvironmentVariable("ZORVI_E2E_WINDOW_MANAGER");
@@ -372,8 +374,8 @@ void TestEndToEnd::initTestCase()
         managerEnvironment.insert(u"XDG_CONFIG_HOME"_s, runtimeDir_.filePath(u"config"_s));
         managerEnvironment.insert(u"XDG_CACHE_HOME"_s, runtimeDir_.filePath(u"cache"_s));
         managerEnvironment.insert(u"XDG_DATA_HOME"_s, runtimeDir_.filePath(u"data"_s));
-        windowManager_ = std::make_unique<ChildProcess>(windowManager, QStringList{},
-                                                 managerEnvironment);
+        windowManager_ =
+            std::make_unique<ChildProcess>(windowManager, QStringList{}, managerEnvironment);
         QVERIFY2(windowManager_->started(), qPrintable(windowManager + u" did not start"_s));
         QVERIFY2(waitForWindowManager(),
                  qPrintable(windowManager + u" did not take the screen: "_s
@@ -405,8 +407,10 @@ void TestEndToEnd::readDisplayErrorAndClose()
     {
         QFile file(dataFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x93" "first\x94 line\nsecond line\r\n"
-                   "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n"
+        file.write("\x93"
+                   "first\x94 line\nsecond line\r\n"
+                   "Gr\xc3\xbc\xc3\x9f"
+                   "e aus K\xc3\xb6ln\n"
                    "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n"
                    "\xe2\x82\xac 5 \xf0\x9f\x98\x80\n");
     }
@@ -431,15 +435,15 @@ void TestEndToEnd::readDisplayErrorAndClose()
     const QString entryClass = wmClassKey.match(QString::fromUtf8(entry.readAll())).captured(1);
     QVERIFY(!entryClass.isEmpty());
     QVERIFY2(windowClass.output.trimmed().endsWith(", \"" + entryClass.toUtf8() + '"'),
-             qPrintable(u"window %1, desktop entry StartupWMClass=%2"_s
-                            .arg(QString::fromUtf8(windowClass.output.trimmed()), entryClass)));
+             qPrintable(u"window %1, desktop entry StartupWMClass=%2"_s.arg(
+                 QString::fromUtf8(windowClass.output.trimmed()), entryClass)));
 
     // The first focus is on "Read": Enter reads. A click on "Display" (at 96
     // dpi the button lies at 32,72, 75x25 in the client area) shows the lines.
     QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
 
@@ -452,8 +456,8 @@ void TestEndToEnd::readDisplayErrorAndClose()
     // Without the data file, "Read" shows the error box, captioned with the
     // title; Ctrl+C copies the box while it is open.
     QVERIFY(QFile::remove(dataFile));
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     const QString box = waitForWindow(u"zorvi"_s);
@@ -477,8 +481,8 @@ void TestEndToEnd::readDisplayErrorAndClose()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("read through the box\n");
     }
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, box}).exitCode == 0);
@@ -487,8 +491,8 @@ void TestEndToEnd::readDisplayErrorAndClose()
 
     // "Display" now adds nothing: the failed read left no line, and the
     // click through the box read none.
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     QCOMPARE(copiedViewLines(window), shown);
@@ -521,7 +525,8 @@ void TestEndToEnd::legacyLineInTheUsersCodePage()
         QFile file(folder_->filePath(u"zorvi.txt"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0!\n" // cp1251
-                   "Gr\xc3\xbc\xc3\x9f" "e\n");                      // UTF-8
+                   "Gr\xc3\xbc\xc3\x9f"
+                   "e\n"); // UTF-8
     }
     QProcessEnvironment environment = environment_;
     environment.remove(u"LC_ALL"_s);
@@ -536,8 +541,8 @@ void TestEndToEnd::legacyLineInTheUsersCodePage()
     // Enter on the first focus, "Read"; then a click on "Display".
     QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
     QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     QCOMPARE(copiedViewLines(window), shown);
@@ -569,10 +574,10 @@ void TestEndToEnd::scaleSettings_data()
     const QRect at144(49, 37, 115, 38);
     const QPoint stored = kOuterFrame.topLeft();
     QTest::newRow("none") << QByteArray() << QStringList() << 1.0 << stored << at96 << false;
-    QTest::newRow("Xft.dpi 144") << QByteArray("Xft.dpi: 144\n") << QStringList() << 1.5
-                                 << stored << at96 << false;
-    QTest::newRow("Xft.dpi 192") << QByteArray("Xft.dpi: 192\n") << QStringList() << 2.0
-                                 << stored << at96 << false;
+    QTest::newRow("Xft.dpi 144") << QByteArray("Xft.dpi: 144\n") << QStringList() << 1.5 << stored
+                                 << at96 << false;
+    QTest::newRow("Xft.dpi 192") << QByteArray("Xft.dpi: 192\n") << QStringList() << 2.0 << stored
+                                 << at96 << false;
     QTest::newRow("QT_SCALE_FACTOR=2")
         << QByteArray() << QStringList{u"QT_SCALE_FACTOR=2"_s} << 2.0 << stored << at96 << false;
     QTest::newRow("QT_SCREEN_SCALE_FACTORS=2")
@@ -586,8 +591,8 @@ void TestEndToEnd::scaleSettings_data()
     // 2400x1800 at 2.5 is 960x720 logical: the window moves up and left to
     // fit, to 32,240.
     QTest::newRow("QT_SCALE_FACTOR=2.5, moved to fit")
-        << QByteArray() << QStringList{u"QT_SCALE_FACTOR=2.5"_s} << 2.5 << QPoint(32, 240)
-        << at96 << false;
+        << QByteArray() << QStringList{u"QT_SCALE_FACTOR=2.5"_s} << 2.5 << QPoint(32, 240) << at96
+        << false;
 }
 
 void TestEndToEnd::scaleSettings()
@@ -652,20 +657,23 @@ void TestEndToEnd::scaleSettings()
     // "Read" as drawn, found from the pixels: its logical bounds times the
     // scale, to a pixel where the scale is not whole.
     const QRect drawn = drawnReadButton(window);
-    const QRect expected(device(readButton.x()), device(readButton.y()),
-                         device(readButton.width()), device(readButton.height()));
+    const QRect expected(device(readButton.x()), device(readButton.y()), device(readButton.width()),
+                         device(readButton.height()));
     const int slack = scale == std::floor(scale) ? 0 : 1;
     QVERIFY2(edgesWithin(drawn, expected, slack),
-             qPrintable(u"Read drawn at %1,%2 %3x%4, expected %5,%6 %7x%8"_s
-                            .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
-                            .arg(expected.x()).arg(expected.y()).arg(expected.width())
+             qPrintable(u"Read drawn at %1,%2 %3x%4, expected %5,%6 %7x%8"_s.arg(drawn.x())
+                            .arg(drawn.y())
+                            .arg(drawn.width())
+                            .arg(drawn.height())
+                            .arg(expected.x())
+                            .arg(expected.y())
+                            .arg(expected.width())
                             .arg(expected.height())));
     QCOMPARE(showsScrollBars(windowPixels(window)), scrollBars);
 
     const QPoint centre = drawn.center();
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window,
-                                QString::number(centre.x()), QString::number(centre.y()),
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, QString::number(centre.x()),
+                                QString::number(centre.y()), u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     const QString box = waitForWindow(u"zorvi"_s);
@@ -743,7 +751,8 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
     QVERIFY(icon.finished && icon.exitCode == 0);
     static const QRegularExpression heading(u"Icon \\((\\d+) x (\\d+)\\)"_s);
     QList<int> sides;
-    for (const QRegularExpressionMatch &match : heading.globalMatch(QString::fromLatin1(icon.output))) {
+    for (const QRegularExpressionMatch &match :
+         heading.globalMatch(QString::fromLatin1(icon.output))) {
         QCOMPARE(match.captured(1), match.captured(2));
         sides.append(match.captured(1).toInt());
     }
@@ -764,12 +773,12 @@ void TestEndToEnd::startupNotificationEndsAndIconHasSizes()
 // appends its lines after the typed text.
 void TestEndToEnd::slowReadKeepsAnsweringAndTheInput()
 {
-    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment_, folder_->path());
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"slow-read"_s}, environment_,
+                       folder_->path());
     const QString window = startReadByKeyboard(probe);
     QVERIFY(!window.isEmpty());
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
-                                u"click"_s, u"1"_s, u"mousemove"_s, u"--window"_s, window,
-                                u"380"_s, u"300"_s})
+    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s,
+                                u"1"_s, u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s})
                 .exitCode
             == 0);
     const int answerMs = pingAnswerMs(window);
@@ -803,13 +812,13 @@ void TestEndToEnd::typingDuringAReadThatEndsInAnErrorBox()
                        folder_->path());
     const QString window = startReadByKeyboard(probe);
     QVERIFY(!window.isEmpty());
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     QVERIFY(tool(u"xdotool"_s, {u"type"_s, u"abc"_s}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     QVERIFY2(!probe.output().contains("box.text="),
@@ -831,7 +840,8 @@ void TestEndToEnd::typingDuringAReadThatEndsInAnErrorBox()
 // program at once, with 0.
 void TestEndToEnd::closingTheWindowDuringAReadEndsTheProgram()
 {
-    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"read-hangs"_s}, environment_, folder_->path());
+    ChildProcess probe(QStringLiteral(STARTUP_PROBE), {u"read-hangs"_s}, environment_,
+                       folder_->path());
     QVERIFY2(probe.started(), "the probe did not start");
     QVERIFY2(probe.waitForOutputLine("ready=read"), qPrintable(probe.howItEnded()));
     const QString window = waitForWindow(u"Form1"_s);
@@ -869,7 +879,9 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
     ChildProcess fileSystem(python, {QStringLiteral(HUNG_FILE_SYSTEM), mountPoint.path(), u"-f"_s},
                             QProcessEnvironment::systemEnvironment());
     QVERIFY(fileSystem.started());
-    const auto unmount = qScopeGuard([&] { tool(fusermount, {u"-u"_s, u"-z"_s, mountPoint.path()}); });
+    const auto unmount = qScopeGuard([&] {
+        tool(fusermount, {u"-u"_s, u"-z"_s, mountPoint.path()});
+    });
     const QString dataFile = mountPoint.filePath(u"zorvi.txt"_s);
     const QDeadlineTimer mounted(kTimeoutMs);
     while (!QFileInfo::exists(dataFile) && fileSystem.process().state() == QProcess::Running
@@ -902,10 +914,9 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
         for (const QString &fd :
              descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             char target[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(),
-                                              target, sizeof target);
-            if (length > 0
-                && QString::fromLocal8Bit(target, length).startsWith(mountPoint.path()))
+            const ssize_t length = ::readlink(
+                QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+            if (length > 0 && QString::fromLocal8Bit(target, length).startsWith(mountPoint.path()))
                 ++count;
         }
         return count;
@@ -953,8 +964,8 @@ void TestEndToEnd::hungReadIsCancelledAndEnded()
     // thread whose read the file system has taken is held by the kernel
     // until the file system answers or goes away; then the process ends,
     // with 0.
-    QVERIFY(tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s,
-                                u"click"_s, u"1"_s})
+    QVERIFY(tool(u"xdotool"_s,
+                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"36"_s, u"click"_s, u"1"_s})
                 .exitCode
             == 0);
     QVERIFY2(!waitForWindow(u"zorvi"_s).isEmpty(), "no error box for the Read past the bound");
@@ -1047,8 +1058,8 @@ int TestEndToEnd::pingAnswerMs(const QString &window)
 QList<QByteArray> TestEndToEnd::copiedViewLines(const QString &window)
 {
     const QByteArray before = clipboard();
-    if (tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s,
-                            u"click"_s, u"1"_s, u"key"_s, u"ctrl+a"_s, u"ctrl+c"_s})
+    if (tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"380"_s, u"300"_s, u"click"_s,
+                            u"1"_s, u"key"_s, u"ctrl+a"_s, u"ctrl+c"_s})
             .exitCode
         != 0)
         return {};
@@ -1142,8 +1153,8 @@ bool TestEndToEnd::waitUntilGone(const QString &name)
 {
     const QDeadlineTimer deadline(kTimeoutMs);
     while (!deadline.hasExpired()) {
-        const ToolRun search = tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
-                                                   u"^"_s + name + u"$"_s});
+        const ToolRun search = tool(
+            u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + name + u"$"_s});
         if (search.finished && search.exitCode == 1 && search.output.trimmed().isEmpty())
             return true;
         QThread::msleep(50);
@@ -1155,8 +1166,8 @@ bool TestEndToEnd::waitUntilGone(const QString &name)
 // The clipboard's text; empty while no one owns the clipboard.
 QByteArray TestEndToEnd::clipboard()
 {
-    const ToolRun read = tool(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-target"_s,
-                                           u"UTF8_STRING"_s});
+    const ToolRun read = tool(
+        u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-target"_s, u"UTF8_STRING"_s});
     return read.finished && read.exitCode == 0 ? read.output : QByteArray();
 }
 
@@ -1200,8 +1211,8 @@ bool TestEndToEnd::waitForWindowManager()
 {
     const QDeadlineTimer deadline(kTimeoutMs);
     while (!deadline.hasExpired()) {
-        const ToolRun check = tool(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s,
-                                                u"_NET_CLIENT_LIST"_s});
+        const ToolRun check =
+            tool(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s, u"_NET_CLIENT_LIST"_s});
         if (check.finished && check.exitCode == 0
             && check.output.contains("_NET_SUPPORTING_WM_CHECK(WINDOW)")
             && check.output.contains("_NET_CLIENT_LIST(WINDOW)"))

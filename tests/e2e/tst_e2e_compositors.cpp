@@ -54,11 +54,11 @@ QString lastLines(const QByteArray &text)
 
 // What the program said to the compositor about its main window.
 struct WaylandWindow {
-    bool shown = false;     // an xdg_toplevel titled "Form1"
-    QSize geometry;         // its last window geometry, logical pixels
-    QSize buffer;           // its last buffer, device pixels
-    int bufferScale = 1;    // set_buffer_scale, for compositors without fractional scaling
-    QSize viewport;         // the logical size a viewport shows the buffer at, if any
+    bool shown = false;           // an xdg_toplevel titled "Form1"
+    QSize geometry;               // its last window geometry, logical pixels
+    QSize buffer;                 // its last buffer, device pixels
+    int bufferScale = 1;          // set_buffer_scale, for compositors without fractional scaling
+    QSize viewport;               // the logical size a viewport shows the buffer at, if any
     bool compositorFrame = false; // the compositor draws the title bar (xdg-decoration)
 
     // Device pixels per logical pixel of the shown buffer: a viewport maps
@@ -133,9 +133,9 @@ private:
     std::unique_ptr<QTemporaryDir> runtimeDir_;
     std::unique_ptr<ChildProcess> compositor_;
     std::unique_ptr<ChildProcess> x11Holder_; // keeps sway's XWayland open to the test
-    QSize output_ = kOutput; // the row's output, in device pixels
-    int scale_ = kScale;     // the row's output scale
-    bool typistAllowed_ = false; // KWin lets kwin_type use its fake input
+    QSize output_ = kOutput;                  // the row's output, in device pixels
+    int scale_ = kScale;                      // the row's output scale
+    bool typistAllowed_ = false;              // KWin lets kwin_type use its fake input
     QString waylandDisplay_;
     QString x11Display_;
 };
@@ -152,11 +152,13 @@ void TestCompositors::scaledSession_data()
     QTest::newRow("sway, scale 2") << u"sway"_s << false << 0 << kOutput << u"wayland"_s;
     // Also where the user sets Xft.dpi to the scale, as many do to make X11
     // programs readable: sway still stretches every X11 window.
-    QTest::newRow("sway, scale 2, Xft.dpi 192") << u"sway"_s << false << 192 << kOutput << u"wayland"_s;
+    QTest::newRow("sway, scale 2, Xft.dpi 192")
+        << u"sway"_s << false << 192 << kOutput << u"wayland"_s;
     // KWin stretches X11 programs unless told to let them scale themselves,
     // which also sets Xft.dpi to 96 times the scale.
     QTest::newRow("KWin, scale 2") << u"kwin"_s << false << 0 << kOutput << u"wayland"_s;
-    QTest::newRow("KWin, scale 2, Xft.dpi 192") << u"kwin"_s << false << 192 << kOutput << u"wayland"_s;
+    QTest::newRow("KWin, scale 2, Xft.dpi 192")
+        << u"kwin"_s << false << 192 << kOutput << u"wayland"_s;
     QTest::newRow("KWin, scale 2, X11 programs scale themselves")
         << u"kwin"_s << true << 0 << kOutput << u"xcb"_s;
     // On an output of 1280x800 logical pixels the stored place does not fit:
@@ -185,8 +187,8 @@ void TestCompositors::scaledSession()
         runtimeDir_.reset();
     });
     QString whyNot;
-    const bool started = compositor == u"sway"_s ? startSway(&whyNot)
-                                                 : startKwin(x11AtOutputScale, &whyNot);
+    const bool started =
+        compositor == u"sway"_s ? startSway(&whyNot) : startKwin(x11AtOutputScale, &whyNot);
     if (!started)
         QSKIP(qPrintable(compositor + u" cannot run here: "_s + whyNot));
     // A client of its own keeps XWayland (and the resources set on it) up
@@ -202,7 +204,8 @@ void TestCompositors::scaledSession()
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(keepX11.get())).data;
     if (!x11AtOutputScale && userDotsPerInch == 96 * kScale
         && screen->width_in_pixels >= output_.width())
-        QSKIP(qPrintable(compositor + u" does not stretch X11 programs here: XWayland's screen is "_s
+        QSKIP(qPrintable(compositor
+                         + u" does not stretch X11 programs here: XWayland's screen is "_s
                          + QString::number(screen->width_in_pixels) + u" pixels wide"_s));
 
     QProcessEnvironment environment = sessionEnvironment();
@@ -447,8 +450,7 @@ bool TestCompositors::startSway(QString *whyNot)
     // session of their own user.
     const auto asSwayUser = [](const QStringList &command) {
         return QStringList{u"--reuid="_s + QLatin1String(kUnprivilegedUser),
-                           u"--regid="_s + QLatin1String(kUnprivilegedUser),
-                           u"--clear-groups"_s}
+                           u"--regid="_s + QLatin1String(kUnprivilegedUser), u"--clear-groups"_s}
                + command;
     };
     QProcessEnvironment x11Environment = environment;
@@ -491,17 +493,17 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
         QFile outputs(configFolder + u"/kwinoutputconfig.json"_s);
         if (!outputs.open(QIODevice::WriteOnly))
             return false;
-        outputs.write(QStringLiteral(
-                          R"([{"name": "outputs", "data": [{"connectorName": "Virtual-0",)"
-                          R"( "mode": {"width": %1, "height": %2, "refreshRate": 60000},)"
-                          R"( "scale": %3}]},)"
-                          R"( {"name": "setups", "data": [{"lidClosed": false, "outputs":)"
-                          R"( [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0},)"
-                          R"( "priority": 0}]}]}])")
-                          .arg(output_.width())
-                          .arg(output_.height())
-                          .arg(scale_)
-                          .toUtf8());
+        outputs.write(
+            QStringLiteral(R"([{"name": "outputs", "data": [{"connectorName": "Virtual-0",)"
+                           R"( "mode": {"width": %1, "height": %2, "refreshRate": 60000},)"
+                           R"( "scale": %3}]},)"
+                           R"( {"name": "setups", "data": [{"lidClosed": false, "outputs":)"
+                           R"( [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0},)"
+                           R"( "priority": 0}]}]}])")
+                .arg(output_.width())
+                .arg(output_.height())
+                .arg(scale_)
+                .toUtf8());
     }
     {
         // What the desktop's scale setting writes: the output's scale where
@@ -558,9 +560,9 @@ bool TestCompositors::allowTypist(QProcessEnvironment &environment, QString *why
                 + QFile::encodeName(QStringLiteral(KWIN_TYPE))
                 + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
     entry.close();
-    environment.insert(u"XDG_DATA_DIRS"_s,
-                       data + u":"_s
-                           + environment.value(u"XDG_DATA_DIRS"_s, u"/usr/local/share:/usr/share"_s));
+    environment.insert(
+        u"XDG_DATA_DIRS"_s,
+        data + u":"_s + environment.value(u"XDG_DATA_DIRS"_s, u"/usr/local/share:/usr/share"_s));
     environment.insert(u"XDG_CACHE_HOME"_s, runtimeDir_->filePath(u"cache"_s));
     ChildProcess build(cacheBuilder, {u"--noincremental"_s}, environment);
     if (!build.started() || !build.finished() || !build.endedWith(0)) {
@@ -646,7 +648,8 @@ QProcessEnvironment TestCompositors::sessionEnvironment() const
 std::optional<QSize> TestCompositors::swayWindowGeometry()
 {
     QProcessEnvironment environment = sessionEnvironment();
-    const QStringList ipc = QDir(runtimeDir_->path()).entryList({u"sway-ipc.*.sock"_s}, QDir::System);
+    const QStringList ipc =
+        QDir(runtimeDir_->path()).entryList({u"sway-ipc.*.sock"_s}, QDir::System);
     if (ipc.isEmpty())
         return std::nullopt;
     environment.insert(u"SWAYSOCK"_s, runtimeDir_->filePath(ipc.first()));

@@ -286,7 +286,8 @@ void TestSmallScreen::outerFrameFitsTheScreen()
 // mutter on the test's X server, its settings in memory and without a
 // session bus; ready once it says which hints it supports. One that ends at
 // once cannot run here (a mutter built without X11, say): the caller skips.
-TestSmallScreen::ManagerStart TestSmallScreen::startWindowManager(const QProcessEnvironment &environment, QString *whyNot)
+TestSmallScreen::ManagerStart
+TestSmallScreen::startWindowManager(const QProcessEnvironment &environment, QString *whyNot)
 {
     QProcessEnvironment managerEnvironment = environment;
     const QString runtime = environment.value(u"XDG_RUNTIME_DIR"_s);
@@ -294,7 +295,8 @@ TestSmallScreen::ManagerStart TestSmallScreen::startWindowManager(const QProcess
     managerEnvironment.insert(u"XDG_CACHE_HOME"_s, runtime + u"/cache"_s);
     managerEnvironment.insert(u"XDG_DATA_HOME"_s, runtime + u"/data"_s);
     managerEnvironment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
-    managerEnvironment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + runtime + u"/no-bus"_s);
+    managerEnvironment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
+                              u"unix:path="_s + runtime + u"/no-bus"_s);
     managerEnvironment.remove(u"QT_QPA_PLATFORM"_s);
     windowManager_ = std::make_unique<ChildProcess>(
         u"mutter"_s, QStringList{u"--x11"_s, u"--replace"_s, u"--sm-disable"_s},

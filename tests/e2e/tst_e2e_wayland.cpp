@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QThread>
 
-
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -27,7 +26,6 @@ namespace {
 constexpr int kTimeoutMs = 20000;
 // The programs name themselves to the compositor by the desktop entry's id.
 const QString kAppId = QStringLiteral(ZORVI_APP_ID);
-
 
 // A window as the compositor shows it: its title and outer bounds.
 struct ShownWindow {
@@ -95,9 +93,9 @@ void TestWayland::initTestCase()
         scene = sceneGraph();
     }
     QVERIFY2(scene.contains(u"background"_s),
-             qPrintable(u"weston did not come up: "_s
-                        + QString::fromLocal8Bit(
-                            weston_->process().readAllStandardError().right(2000))));
+             qPrintable(
+                 u"weston did not come up: "_s
+                 + QString::fromLocal8Bit(weston_->process().readAllStandardError().right(2000))));
     // A report this test cannot read would hide every window it looks for.
     const QList<ShownWindow> windows = windowsIn(scene);
     QVERIFY2(std::any_of(windows.begin(), windows.end(),
@@ -253,8 +251,9 @@ void TestWayland::boxBelongsToTheWindow()
     QVERIFY2(box, qPrintable(u"weston shows no box; its scene:\n"_s + sceneGraph().left(3000)
                              + u"\nthe probe said: "_s
                              + QString::fromLocal8Bit(probe.process().readAllStandardError())));
-    QVERIFY2(box->bounds.width() >= 250,
-             qPrintable(u"the box is %1 pixels wide: its caption is cut"_s.arg(box->bounds.width())));
+    QVERIFY2(
+        box->bounds.width() >= 250,
+        qPrintable(u"the box is %1 pixels wide: its caption is cut"_s.arg(box->bounds.width())));
     const std::optional<ShownWindow> window = waitForMainWindowFitted(readProtocol);
     QVERIFY2(window, "weston shows no Form1");
     QCOMPARE(window->bounds.size(), QSize(928, 480));
@@ -291,9 +290,9 @@ void TestWayland::boxBelongsToTheWindow()
 void TestWayland::withAnXDisplayRunsOnX11()
 {
     ChildProcess xvfb(u"Xvfb"_s,
-               {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s,
-                u"tcp"_s},
-               QProcessEnvironment::systemEnvironment());
+                      {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
+                       u"-nolisten"_s, u"tcp"_s},
+                      QProcessEnvironment::systemEnvironment());
     QVERIFY(xvfb.started());
     QVERIFY2(xvfb.waitForOutputLine(""), "Xvfb gave no display");
     const QString display = u":"_s + QString::fromLatin1(xvfb.output().trimmed());
@@ -306,8 +305,8 @@ void TestWayland::withAnXDisplayRunsOnX11()
     QVERIFY(zorvi.started());
 
     ChildProcess search(u"xdotool"_s,
-                 {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Form1$"_s},
-                 environment);
+                        {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Form1$"_s},
+                        environment);
     QVERIFY(search.started());
     QVERIFY2(search.process().waitForFinished(kTimeoutMs) && search.process().exitCode() == 0,
              qPrintable(u"no Form1 on the X server; zorvi said: "_s

@@ -209,7 +209,8 @@ void TestErrorBox::oneBoxShownAgainForEveryFailure()
         const QRect window(places[i], window_->size());
         QVERIFY2(window.contains(shown.frame), "the box is over the window");
         const QPoint offset = shown.frame.center() - window.center();
-        const QPoint firstOffset = showings.front().frame.center() - QRect(places[0], window_->size()).center();
+        const QPoint firstOffset =
+            showings.front().frame.center() - QRect(places[0], window_->size()).center();
         QVERIFY2(distance(offset, firstOffset) <= 4, "the box moved with the window");
     }
 }

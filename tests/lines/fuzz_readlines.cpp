@@ -29,8 +29,8 @@ constexpr std::size_t kSettingsBytes = 10;
 constexpr std::size_t kNever = SIZE_MAX;
 
 // Failures of any kind, and some errno without a message of its own.
-constexpr int kErrnos[] = {EIO, EACCES, EPERM, ENOENT, ENOTDIR, EMFILE, ENFILE,
-                           EISDIR, ENOSPC, ECANCELED, ELOOP, 1234};
+constexpr int kErrnos[] = {EIO,    EACCES, EPERM,  ENOENT,    ENOTDIR, EMFILE,
+                           ENFILE, EISDIR, ENOSPC, ECANCELED, ELOOP,   1234};
 
 // A file held in memory, read in pieces of varying size. Any call may fail:
 // the open and every read from a given byte on with an errno, the close
@@ -103,7 +103,7 @@ std::size_t bufferSizeOf(unsigned choice)
     if (choice < 0x8000)
         return 1 + choice % 200;
     constexpr std::size_t kSizes[] = {
-        TextFile::kPieceOfALargeFile,      TextFile::kPieceOfALargeFile + 1,
+        TextFile::kPieceOfALargeFile,     TextFile::kPieceOfALargeFile + 1,
         TextFile::kDefaultBufferSize - 1, TextFile::kDefaultBufferSize,
         TextFile::kDefaultBufferSize + 1, 3 * TextFile::kDefaultBufferSize};
     return kSizes[choice % std::size(kSizes)];
@@ -123,7 +123,8 @@ void checkLineByteScan(const char *begin, const char *stop)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    checkLineByteScan(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
+    checkLineByteScan(reinterpret_cast<const char *>(data),
+                      reinterpret_cast<const char *>(data) + size);
     if (size < kSettingsBytes)
         return 0;
     const std::size_t bufferSize = bufferSizeOf(data[0] | unsigned(data[1]) << 8);
@@ -139,16 +140,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (data[7] % 4 == 0) // one input in four fails its open
         fileSystem.openErrno = kErrnos[data[7] / 4 % std::size(kErrnos)];
     if (data[8] % 4 == 0) // and one in four its close, an interruption among them
-        fileSystem.closeErrno = data[8] / 4 % 8 == 0 ? EINTR : kErrnos[data[8] / 4 % std::size(kErrnos)];
+        fileSystem.closeErrno =
+            data[8] / 4 % 8 == 0 ? EINTR : kErrnos[data[8] / 4 % std::size(kErrnos)];
     fileSystem.bytes.assign(reinterpret_cast<const char *>(data) + kSettingsBytes,
                             size - kSettingsBytes);
     const std::uint64_t length = fileSystem.bytes.size();
     switch (data[9] % 5) {
-    case 0: fileSystem.sizeHint = length; break;
-    case 1: fileSystem.sizeHint = 0; break; // a /proc file
-    case 2: fileSystem.sizeHint = length / 2; break; // grew since the open
-    case 3: fileSystem.sizeHint = length * 2 + 100; break; // shrank since
-    case 4: // reports far more: room for it is only ever reserved up to the bound
+    case 0:
+        fileSystem.sizeHint = length;
+        break;
+    case 1:
+        fileSystem.sizeHint = 0;
+        break; // a /proc file
+    case 2:
+        fileSystem.sizeHint = length / 2;
+        break; // grew since the open
+    case 3:
+        fileSystem.sizeHint = length * 2 + 100;
+        break; // shrank since
+    case 4:    // reports far more: room for it is only ever reserved up to the bound
         fileSystem.sizeHint = maxLength < kMaxLineLength ? std::uint64_t(1) << 40 : length;
         break;
     }

@@ -25,7 +25,8 @@ inline std::vector<std::string> referenceSplit(const std::string &bytes)
     std::size_t start = 0;
     while (start < data.size()) {
         const std::size_t lf = data.find('\n', start);
-        std::string line = data.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+        std::string line =
+            data.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
         std::erase(line, '\r');
         lines.push_back(line);
         if (lf == std::string::npos)

@@ -53,7 +53,7 @@ int openDescriptorCount()
 // The real calls, with failures put in on demand.
 class FailingFileSystem final : public FaultyFileSystem {
 public:
-    int failReadsFrom = 0;      // 1-based number of the first read that fails; 0: none
+    int failReadsFrom = 0;       // 1-based number of the first read that fails; 0: none
     std::vector<int> readErrnos; // errnos of the failing reads in turn; the last repeats
 
     OpenFile openForReading(const char *path) override
@@ -150,7 +150,8 @@ public:
         auto *out = static_cast<char *>(buffer);
         std::size_t count = 0;
         if (endless || served < lineLength) {
-            count = endless ? size : std::size_t(std::min<std::uint64_t>(size, lineLength - served));
+            count =
+                endless ? size : std::size_t(std::min<std::uint64_t>(size, lineLength - served));
             std::memset(out, fill, count);
         } else {
             const std::size_t at = std::size_t(served - lineLength);
@@ -415,9 +416,12 @@ private slots:
         QTest::newRow("two LFs, two empty lines") << QByteArray("\n\n") << Lines{"", ""};
         QTest::newRow("ends in a lone CR") << QByteArray("x\r") << Lines{"x"};
         QTest::newRow("one CR, one empty line") << QByteArray("\r") << Lines{""};
-        QTest::newRow("0x1A in a line ends the data")
-            << QByteArray("AB\x1a" "CD\r\nEF\r\n") << Lines{"AB"};
-        QTest::newRow("0x1A after a line end") << QByteArray("AB\r\n\x1a" "CD") << Lines{"AB"};
+        QTest::newRow("0x1A in a line ends the data") << QByteArray("AB\x1a"
+                                                                    "CD\r\nEF\r\n")
+                                                      << Lines{"AB"};
+        QTest::newRow("0x1A after a line end") << QByteArray("AB\r\n\x1a"
+                                                             "CD")
+                                               << Lines{"AB"};
         QTest::newRow("empty line between") << QByteArray("a\n\nb") << Lines{"a", "", "b"};
         QTest::newRow("CRs around LF") << QByteArray("a\r\r\n\rb\r") << Lines{"a", "b"};
         QTest::newRow("NUL and 0xE9 kept")
@@ -426,8 +430,8 @@ private slots:
             << QByteArray("\xef\xbb\xbfhi") << Lines{"\xef\xbb\xbfhi"};
         QTest::newRow("1000-byte line") << QByteArray(1000, 'q') << Lines{std::string(1000, 'q')};
         QTest::newRow("one line per slot") << joined(kOneLinePerSlot) << kOneLinePerSlot;
-        QTest::newRow("one line per slot and a final LF")
-            << joined(kOneLinePerSlot) + "\r\n" << kOneLinePerSlot;
+        QTest::newRow("one line per slot and a final LF") << joined(kOneLinePerSlot) + "\r\n"
+                                                          << kOneLinePerSlot;
         const QByteArray twoMore = joined(numberedLines(kSlots + 1, kSlots + 2)) + "\n";
         QTest::newRow("one line per slot, then 0x1A and more")
             << joined(kOneLinePerSlot) + "\n\x1a" + twoMore << kOneLinePerSlot;
@@ -444,7 +448,8 @@ private slots:
 
         atEveryBufferSize([&](std::size_t bufferSize) {
             TextFile dataFile(bufferSize);
-            expectRead(dataFile, readOverOldSlots(dataFile), {"", "", LineCount(expected.size()), wanted});
+            expectRead(dataFile, readOverOldSlots(dataFile),
+                       {"", "", LineCount(expected.size()), wanted});
         });
     }
 
@@ -484,8 +489,8 @@ private slots:
               qPrintable(QSysInfo::buildCpuArchitecture()),
               QSysInfo::ByteOrder == QSysInfo::BigEndian ? "big-endian" : "little-endian");
         const char special[] = {'\n', '\r', '\x1a'};
-        const char others[] = {'x',    '\t', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\0',
-                               '\x8a', 'J',  'M',    'Z',    '\x8d', '\xda'};
+        const char others[] = {'x',  '\t',   '\x0b', '\x0c', '\x0e', '\x19', '\x1b',
+                               '\0', '\x8a', 'J',    'M',    'Z',    '\x8d', '\xda'};
         QRandomGenerator random(20261216);
         std::string bytes(300, 'x');
         for (int round = 0; round < 2000; ++round) {
@@ -546,7 +551,8 @@ private slots:
         QTest::addColumn<Lines>("countedSlots"); // the slots above keep their old text
         QTest::addColumn<QString>("message");
 
-        const QString tooLong = "zorvi.txt line %1 is longer than 4 bytes; only its first 4 were read";
+        const QString tooLong =
+            "zorvi.txt line %1 is longer than 4 bytes; only its first 4 were read";
         QTest::newRow("exactly the bound")
             << QByteArray("abcd\nxy") << 2 << Lines{"abcd", "xy"} << "";
         QTest::newRow("a CR within the bound")
@@ -559,8 +565,9 @@ private slots:
             << QByteArray("\r\r\r\r\nxy") << 2 << Lines{"", "xy"} << "";
         QTest::newRow("CR-only line past the bound")
             << QByteArray("\r\r\r\r\r\nxy") << 1 << Lines{""} << tooLong.arg(1);
-        QTest::newRow("0x1A right after a full line")
-            << QByteArray("abcd\x1a" "efgh") << 1 << Lines{"abcd"} << "";
+        QTest::newRow("0x1A right after a full line") << QByteArray("abcd\x1a"
+                                                                    "efgh")
+                                                      << 1 << Lines{"abcd"} << "";
         QTest::newRow("one byte more")
             << QByteArray("abcde\nxy") << 1 << Lines{"abcd"} << tooLong.arg(1);
         QTest::newRow("one byte more after CRs")
@@ -834,8 +841,8 @@ private slots:
             } catch (...) {
                 ::_exit(4);
             }
-            const bool whole = count == 2 && store[1] == std::string(40 * 1024, 'x')
-                && store[2] == "next";
+            const bool whole =
+                count == 2 && store[1] == std::string(40 * 1024, 'x') && store[2] == "next";
             ::_exit(whole ? 0 : 1);
         }
         QVERIFY(child > 0);
@@ -971,8 +978,8 @@ private slots:
         QTest::newRow("too many open files") << "file" << EMFILE << 4 << "Too many open files";
         QTest::newRow("system file table full") << "file" << ENFILE << 4 << "Too many open files";
         QTest::newRow("EIO is not access denied") << "file" << EIO << 5 << "I/O error 5";
-        QTest::newRow("other errno") << "file" << ELOOP << ELOOP
-                                     << QString("I/O error %1").arg(ELOOP);
+        QTest::newRow("other errno")
+            << "file" << ELOOP << ELOOP << QString("I/O error %1").arg(ELOOP);
     }
     void openFailures()
     {
@@ -1141,11 +1148,13 @@ private slots:
         QTest::addColumn<Lines>("told");
 
         const int noBound = int(kMaxLineLength);
-        QTest::newRow("LF lines") << QByteArray("one\ntwo\n") << -1 << noBound << Lines{"one", "two"};
+        QTest::newRow("LF lines") << QByteArray("one\ntwo\n") << -1 << noBound
+                                  << Lines{"one", "two"};
         QTest::newRow("CR LF, last line without LF")
             << QByteArray("a\r\nb\r\nc") << -1 << noBound << Lines{"a", "b", "c"};
-        QTest::newRow("0x1A ends the data")
-            << QByteArray("a\nb\x1a" "c\n") << -1 << noBound << Lines{"a", "b"};
+        QTest::newRow("0x1A ends the data") << QByteArray("a\nb\x1a"
+                                                          "c\n")
+                                            << -1 << noBound << Lines{"a", "b"};
         QTest::newRow("empty lines") << QByteArray("\n\n") << -1 << noBound << Lines{"", ""};
         QTest::newRow("read fails inside line 2: not told")
             << QByteArray("one\ntwo\n") << 6 << noBound << Lines{"one"};
@@ -1154,7 +1163,8 @@ private slots:
         QTest::newRow("read fails at the last line's LF")
             << QByteArray("one\ntwo\n") << 7 << noBound << Lines{"one"};
         QTest::newRow("one line more than slots: every slot told")
-            << joined(numberedLines(1, kSlots + 1)) + "\n" << -1 << noBound << kOneLinePerSlot;
+            << joined(numberedLines(1, kSlots + 1)) + "\n"
+            << -1 << noBound << kOneLinePerSlot;
         QTest::newRow("line past the bound: not told")
             << QByteArray("ab\ncdef\n") << -1 << 3 << Lines{"ab"};
     }
@@ -1179,12 +1189,12 @@ private slots:
         LineCount count = 0;
         try {
             ReadLines(dataFile, store, count, std::size_t(maxLength), &watch);
-        } catch (const Exception &) {
-        }
+        } catch (const Exception &) {}
 
         const std::string data = watch.content.substr(0, watch.content.find('\x1a'));
         for (const LineReportWatch::AtRead &read : watch.reads) {
-            const auto ends = std::count(data.begin(), data.begin() + std::min(read.given, data.size()), '\n');
+            const auto ends =
+                std::count(data.begin(), data.begin() + std::min(read.given, data.size()), '\n');
             QCOMPARE(read.told, std::min<std::size_t>(std::size_t(ends), arrstr::kLastSlot));
         }
         QCOMPARE(watch.toldTexts, told);

@@ -74,7 +74,7 @@ bool showsEachCharacter(const char32_t *characters, qsizetype count, const QStri
     const QList<uint> shownCharacters = shown.toUcs4();
     if (shownCharacters.size() != count) {
         complaint = "the view shows " + QByteArray::number(shownCharacters.size())
-            + " characters for " + QByteArray::number(count);
+                    + " characters for " + QByteArray::number(count);
         return false;
     }
     for (qsizetype at = 0; at < count; ++at) {
@@ -84,8 +84,7 @@ bool showsEachCharacter(const char32_t *characters, qsizetype count, const QStri
         if (isLineBreak(c))
             right = as == QChar::ParagraphSeparator;
         else if (!kept[c])
-            right = as == c || as == QChar::ReplacementCharacter
-                || as == QChar::ParagraphSeparator;
+            right = as == c || as == QChar::ReplacementCharacter || as == QChar::ParagraphSeparator;
         if (!right) {
             complaint = "U+" + hex(c) + " shows as U+" + hex(as);
             return false;

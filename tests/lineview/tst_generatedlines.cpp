@@ -21,20 +21,34 @@ constexpr int kPages[] = {1252, 1250, 1251, 1253, 1254, 1255, 1256,
 const char *referenceDecoderOf(int codePage)
 {
     switch (codePage) {
-    case 1252: return "windows-1252";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1253: return "windows-1253";
-    case 1254: return "windows-1254";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    case 874: return "windows-874";
-    case 932: return "windows-31j";
-    case 936: return "windows-936";
-    case 949: return "windows-949";
-    default: return "windows-950";
+    case 1252:
+        return "windows-1252";
+    case 1250:
+        return "windows-1250";
+    case 1251:
+        return "windows-1251";
+    case 1253:
+        return "windows-1253";
+    case 1254:
+        return "windows-1254";
+    case 1255:
+        return "windows-1255";
+    case 1256:
+        return "windows-1256";
+    case 1257:
+        return "windows-1257";
+    case 1258:
+        return "windows-1258";
+    case 874:
+        return "windows-874";
+    case 932:
+        return "windows-31j";
+    case 936:
+        return "windows-936";
+    case 949:
+        return "windows-949";
+    default:
+        return "windows-950";
     }
 }
 
@@ -61,10 +75,18 @@ public:
             case 0:
                 line += std::string(std::size_t(between(1, 12)), char(between(0x20, 0x7E)));
                 break;
-            case 1: line += utf8Of(char32_t(between(0x80, 0x7FF))); break;
-            case 2: line += utf8Of(nonSurrogate(between(0x800, 0xFFFF))); break;
-            case 3: line += utf8Of(char32_t(between(0x10000, 0x10FFFF))); break;
-            case 4: line += char(between(0x80, 0xFF)); break;
+            case 1:
+                line += utf8Of(char32_t(between(0x80, 0x7FF)));
+                break;
+            case 2:
+                line += utf8Of(nonSurrogate(between(0x800, 0xFFFF)));
+                break;
+            case 3:
+                line += utf8Of(char32_t(between(0x10000, 0x10FFFF)));
+                break;
+            case 4:
+                line += char(between(0x80, 0xFF));
+                break;
             case 5: // a double-byte pair, or a lead byte before ASCII
                 line += char(between(0x81, 0xFE));
                 line += oneIn(4) ? char(between(0x20, 0x3F)) : char(between(0x40, 0xFE));
@@ -94,7 +116,10 @@ private:
     {
         return value >= 0xD800 && value <= 0xDFFF ? char32_t(value - 0x800) : char32_t(value);
     }
-    static std::string utf8Of(char32_t c) { return QString::fromUcs4(&c, 1).toUtf8().toStdString(); }
+    static std::string utf8Of(char32_t c)
+    {
+        return QString::fromUcs4(&c, 1).toUtf8().toStdString();
+    }
 
     std::mt19937 random_{20270102};
 };
@@ -142,7 +167,7 @@ QString firstCharacters(const QString &text, qsizetype count)
 QByteArray describe(const std::string &line, qsizetype limit)
 {
     return "line " + QByteArray(line.data(), qsizetype(line.size())).toHex(' ') + ", limit "
-        + QByteArray::number(limit);
+           + QByteArray::number(limit);
 }
 
 } // namespace

@@ -129,25 +129,39 @@ void TestRichEdit::add_data()
     // break, counted two, or as U+FFFD; the line still shows whole, and so
     // does the next.
     QTest::newRow("line separator shows as a break, and the next line follows")
-        << QByteArray() << -1 << QByteArrayList{"first", "a\xe2\x80\xa8" "b"} << unlimited
-        << QByteArray("third") << QByteArray("first\r\na\r\nb\r\nthird\r\n") << false;
+        << QByteArray() << -1
+        << QByteArrayList{"first", "a\xe2\x80\xa8"
+                                   "b"}
+        << unlimited << QByteArray("third") << QByteArray("first\r\na\r\nb\r\nthird\r\n") << false;
     QTest::newRow("paragraph separator shows as a break")
-        << QByteArray() << -1 << QByteArrayList{} << unlimited << QByteArray("a\xe2\x80\xa9" "b")
+        << QByteArray() << -1 << QByteArrayList{} << unlimited
+        << QByteArray("a\xe2\x80\xa9"
+                      "b")
         << QByteArray("a\r\nb\r\n") << false;
     QTest::newRow("the engine's frame marks show as U+FFFD")
         << QByteArray() << -1 << QByteArrayList{} << unlimited
-        << QByteArray("a\xef\xb7\x90" "b\xef\xb7\x91")
-        << QByteArray("a\xef\xbf\xbd" "b\xef\xbf\xbd\r\n") << false;
+        << QByteArray("a\xef\xb7\x90"
+                      "b\xef\xb7\x91")
+        << QByteArray("a\xef\xbf\xbd"
+                      "b\xef\xbf\xbd\r\n")
+        << false;
     QTest::newRow("a break in the line counts two: exactly full")
-        << QByteArray() << -1 << QByteArrayList{} << 6 << QByteArray("a\xe2\x80\xa8" "b")
+        << QByteArray() << -1 << QByteArrayList{} << 6
+        << QByteArray("a\xe2\x80\xa8"
+                      "b")
         << QByteArray("a\r\nb\r\n") << false;
     QTest::newRow("a break in the line counts two: one over")
-        << QByteArray() << -1 << QByteArrayList{} << 5 << QByteArray("a\xe2\x80\xa8" "b")
+        << QByteArray() << -1 << QByteArrayList{} << 5
+        << QByteArray("a\xe2\x80\xa8"
+                      "b")
         << QByteArray("a\r\nb") << true;
 
     QTest::newRow("a second byte-order mark is a character of the line")
         << QByteArray() << -1 << QByteArrayList{} << unlimited
-        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "ab") << QByteArray("\xef\xbb\xbf" "ab\r\n")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                      "ab")
+        << QByteArray("\xef\xbb\xbf"
+                      "ab\r\n")
         << false;
 
     // A selection that reaches the end leaves the caret there: it is dropped
@@ -197,19 +211,17 @@ void TestRichEdit::add_data()
         << QByteArray("Köln") << true;
 
     QTest::newRow("capacity exactly full") << QByteArray() << -1 << QByteArrayList{} << 6
-                                           << QByteArray("abcd") << QByteArray("abcd\r\n")
-                                           << false;
+                                           << QByteArray("abcd") << QByteArray("abcd\r\n") << false;
     QTest::newRow("one over: a break is not split")
-        << QByteArray() << -1 << QByteArrayList{} << 5 << QByteArray("abcd")
-        << QByteArray("abcd") << true;
+        << QByteArray() << -1 << QByteArrayList{} << 5 << QByteArray("abcd") << QByteArray("abcd")
+        << true;
     QTest::newRow("over inside the line") << QByteArray() << -1 << QByteArrayList{} << 3
                                           << QByteArray("abcd") << QByteArray("abc") << true;
     QTest::newRow("exactly full behind a typed row")
         << QByteArray("ab") << -1 << QByteArrayList{} << 5 << QByteArray("c")
         << QByteArray("ab\r\nc") << false;
-    QTest::newRow("room for the break only")
-        << QByteArray("ab") << -1 << QByteArrayList{} << 4 << QByteArray("c")
-        << QByteArray("ab\r\n") << true;
+    QTest::newRow("room for the break only") << QByteArray("ab") << -1 << QByteArrayList{} << 4
+                                             << QByteArray("c") << QByteArray("ab\r\n") << true;
     QTest::newRow("one short of the break") << QByteArray("ab") << -1 << QByteArrayList{} << 3
                                             << QByteArray("c") << QByteArray("ab") << true;
     QTest::newRow("already full") << QByteArray("abc") << -1 << QByteArrayList{} << 3
@@ -219,23 +231,24 @@ void TestRichEdit::add_data()
         << QByteArray("abcdef") << true;
 
     // The capacity counts characters, not bytes nor UTF-16 units.
-    const QByteArray twoByte("\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f"); // äöüß
+    const QByteArray twoByte("\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f");               // äöüß
     const QByteArray emoji("\xf0\x9f\x98\x80\xf0\x9f\x98\x81\xf0\x9f\x98\x82"); // 😀😁😂
     QTest::newRow("two-byte characters fill it exactly")
         << QByteArray() << -1 << QByteArrayList{} << 6 << twoByte << QByteArray("äöüß\r\n")
         << false;
-    QTest::newRow("two-byte characters, one over") << QByteArray() << -1 << QByteArrayList{} << 5
-                                                   << twoByte << QByteArray("äöüß") << true;
+    QTest::newRow("two-byte characters, one over")
+        << QByteArray() << -1 << QByteArrayList{} << 5 << twoByte << QByteArray("äöüß") << true;
     QTest::newRow("emoji fill it exactly, one each")
-        << QByteArray() << -1 << QByteArrayList{} << 5 << emoji << QByteArray("😀😁😂\r\n")
-        << false;
+        << QByteArray() << -1 << QByteArrayList{} << 5 << emoji << QByteArray("😀😁😂\r\n") << false;
     QTest::newRow("emoji, one over inside the line: no half of one")
         << QByteArray() << -1 << QByteArrayList{} << 2 << emoji << QByteArray("😀😁") << true;
     QTest::newRow("emoji typed count one each")
         << QByteArray("😀😀") << -1 << QByteArrayList{} << 5 << QByteArray("x")
         << QByteArray("😀😀\r\nx") << false;
     QTest::newRow("Windows-1252 bytes fill it exactly")
-        << QByteArray() << -1 << QByteArrayList{} << 6 << QByteArray("\x93" "ab\x94")
+        << QByteArray() << -1 << QByteArrayList{} << 6
+        << QByteArray("\x93"
+                      "ab\x94")
         << QByteArray("“ab”\r\n") << false;
 }
 
@@ -291,38 +304,38 @@ void TestRichEdit::addInTheUsersCodePage_data()
     const int unlimited = TRichEdit::kDefaultCapacity;
     const QByteArray privet("\xcf\xf0\xe8\xe2\xe5\xf2"); // "Привет" in cp1251
     const QByteArray konnichiwa("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"); // Shift_JIS
-    QTest::newRow("cp1251 for a Russian user") << QByteArray("ru_RU.UTF-8") << unlimited << privet
-                                               << QByteArray("Привет\r\n") << false;
-    QTest::newRow("UTF-8 stays UTF-8 for a Russian user")
-        << QByteArray("ru_RU.UTF-8") << unlimited << QByteArray("Gr\xc3\xbc\xc3\x9f" "e")
-        << QByteArray("Grüße\r\n") << false;
-    QTest::newRow("the same bytes in C: Windows-1252") << QByteArray("C") << unlimited << privet
-                                                       << QByteArray("Ïðèâåò\r\n") << false;
+    QTest::newRow("cp1251 for a Russian user")
+        << QByteArray("ru_RU.UTF-8") << unlimited << privet << QByteArray("Привет\r\n") << false;
+    QTest::newRow("UTF-8 stays UTF-8 for a Russian user") << QByteArray("ru_RU.UTF-8") << unlimited
+                                                          << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                                                        "e")
+                                                          << QByteArray("Grüße\r\n") << false;
+    QTest::newRow("the same bytes in C: Windows-1252")
+        << QByteArray("C") << unlimited << privet << QByteArray("Ïðèâåò\r\n") << false;
     QTest::newRow("the same bytes for a German user")
         << QByteArray("de_DE.UTF-8") << unlimited << privet << QByteArray("Ïðèâåò\r\n") << false;
     QTest::newRow("NUL in a cp1251 line") << QByteArray("ru_RU.UTF-8") << unlimited
                                           << raw("\xcf\xf0\0\xe8") << QByteArray("Пр") << true;
-    QTest::newRow("Shift_JIS for a Japanese user") << QByteArray("ja_JP.UTF-8") << unlimited
-                                                   << konnichiwa << QByteArray("こんにちは\r\n")
-                                                   << false;
+    QTest::newRow("Shift_JIS for a Japanese user")
+        << QByteArray("ja_JP.UTF-8") << unlimited << konnichiwa << QByteArray("こんにちは\r\n")
+        << false;
 
     // A pair of bytes is one character: at the capacity, whole or not at all.
-    QTest::newRow("Shift_JIS fills it exactly") << QByteArray("ja_JP.UTF-8") << 7 << konnichiwa
-                                                << QByteArray("こんにちは\r\n") << false;
+    QTest::newRow("Shift_JIS fills it exactly")
+        << QByteArray("ja_JP.UTF-8") << 7 << konnichiwa << QByteArray("こんにちは\r\n") << false;
     QTest::newRow("Shift_JIS, one over: the break is not split")
         << QByteArray("ja_JP.UTF-8") << 6 << konnichiwa << QByteArray("こんにちは") << true;
-    QTest::newRow("Shift_JIS, over inside the line") << QByteArray("ja_JP.UTF-8") << 4
-                                                     << konnichiwa << QByteArray("こんにち")
-                                                     << true;
+    QTest::newRow("Shift_JIS, over inside the line")
+        << QByteArray("ja_JP.UTF-8") << 4 << konnichiwa << QByteArray("こんにち") << true;
     QTest::newRow("Shift_JIS with half-width letters, one over")
         << QByteArray("ja_JP.UTF-8") << 2 << QByteArray("\xb1\x82\xb1\xb2") << QByteArray("ｱこ")
         << true;
-    QTest::newRow("GBK fills it exactly") << QByteArray("zh_CN.UTF-8") << 4
-                                          << QByteArray("\xc4\xe3\xba\xc3")
-                                          << QByteArray("你好\r\n") << false;
-    QTest::newRow("Big5, one over inside the line") << QByteArray("zh_TW.UTF-8") << 1
-                                                    << QByteArray("\xa4\xa4\xa4\xe5")
-                                                    << QByteArray("中") << true;
+    QTest::newRow("GBK fills it exactly")
+        << QByteArray("zh_CN.UTF-8") << 4 << QByteArray("\xc4\xe3\xba\xc3")
+        << QByteArray("你好\r\n") << false;
+    QTest::newRow("Big5, one over inside the line")
+        << QByteArray("zh_TW.UTF-8") << 1 << QByteArray("\xa4\xa4\xa4\xe5") << QByteArray("中")
+        << true;
     QTest::newRow("UHC behind a typed row, exactly full")
         << QByteArray("ko_KR.UTF-8") << 6 << QByteArray("\xbe\xc8\xb3\xe7")
         << QByteArray("안녕\r\n") << false;
@@ -481,7 +494,8 @@ void TestRichEdit::userInputStaysWithinCapacity_data()
     QTest::newRow("typing stops at the capacity")
         << QByteArray() << false << 3 << InputWay::Keys << "abcd" << QByteArray("abc");
     QTest::newRow("Enter needs room for CR and LF")
-        << QByteArray("abc") << false << 4 << InputWay::Keys << "\n" << QByteArray("abc");
+        << QByteArray("abc") << false << 4 << InputWay::Keys << "\n"
+        << QByteArray("abc");
     QTest::newRow("Enter that fits, then a refused key")
         << QByteArray("abc") << false << 5 << InputWay::Keys << "\nd" << QByteArray("abc\r\n");
     QTest::newRow("typing over a selection uses its room")
@@ -512,9 +526,8 @@ void TestRichEdit::userInputStaysWithinCapacity_data()
     QTest::newRow("pasted separators are breaks")
         << QByteArray() << false << 7 << InputWay::Paste << u"a\u2028b\u2029c"_s
         << QByteArray("a\r\nb\r\nc");
-    QTest::newRow("pasted separator is not split")
-        << QByteArray() << false << 5 << InputWay::Paste << u"a\u2028b\u2029c"_s
-        << QByteArray("a\r\nb");
+    QTest::newRow("pasted separator is not split") << QByteArray() << false << 5 << InputWay::Paste
+                                                   << u"a\u2028b\u2029c"_s << QByteArray("a\r\nb");
     QTest::newRow("input method frame mark counts one")
         << QByteArray("ab") << false << 3 << InputWay::InputMethod << u"\ufdd1c"_s
         << QByteArray("ab\xef\xbf\xbd");
@@ -523,8 +536,8 @@ void TestRichEdit::userInputStaysWithinCapacity_data()
         << QByteArray("ab") << false << 4 << InputWay::InputMethod << "cdef" << QByteArray("abcd");
 
     // An emoji is one character however it comes, and never half of one.
-    QTest::newRow("typed emoji count one each")
-        << QByteArray() << false << 3 << InputWay::Keys << u"😀😁😂🙂"_s << QByteArray("😀😁😂");
+    QTest::newRow("typed emoji count one each") << QByteArray() << false << 3 << InputWay::Keys
+                                                << u"😀😁😂🙂"_s << QByteArray("😀😁😂");
     QTest::newRow("deleting an emoji frees one")
         << QByteArray("😀😁😂") << false << 3 << InputWay::Keys << "\bx" << QByteArray("😀😁x");
     QTest::newRow("pasted emoji cut to fit, never halved")

@@ -15,7 +15,8 @@ arrstr storeOf(const QByteArrayList &lines)
 {
     arrstr store;
     for (int slot = arrstr::kFirstSlot; slot <= arrstr::kLastSlot; ++slot)
-        store[slot] = slot <= lines.size() ? toStd(lines.at(slot - 1)) : "stale " + std::to_string(slot);
+        store[slot] =
+            slot <= lines.size() ? toStd(lines.at(slot - 1)) : "stale " + std::to_string(slot);
     return store;
 }
 
@@ -66,8 +67,8 @@ void TestShowLines::display_data()
         everySlot << QByteArray::number(slot);
         everySlotShown += QByteArray::number(slot) + "\r\n";
     }
-    QTest::newRow("every slot")
-        << QByteArray() << everySlot << int(arrstr::kLastSlot) << 1 << everySlotShown;
+    QTest::newRow("every slot") << QByteArray() << everySlot << int(arrstr::kLastSlot) << 1
+                                << everySlotShown;
 }
 
 void TestShowLines::display()

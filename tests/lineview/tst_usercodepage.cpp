@@ -40,12 +40,10 @@ void TestUserCodePage::codePage_data()
 
     // Which variable counts.
     QTest::newRow("LANG alone") << kUnset << kUnset << u"ru_RU.UTF-8"_s << 1251;
-    QTest::newRow("LC_CTYPE before LANG") << kUnset << u"ru_RU.UTF-8"_s << u"en_US.UTF-8"_s
-                                          << 1251;
-    QTest::newRow("LC_ALL before both") << u"ja_JP.UTF-8"_s << u"ru_RU.UTF-8"_s << u"de_DE"_s
-                                        << 932;
-    QTest::newRow("an empty LC_ALL is passed over") << u""_s << kUnset << u"pl_PL.UTF-8"_s
-                                                    << 1250;
+    QTest::newRow("LC_CTYPE before LANG") << kUnset << u"ru_RU.UTF-8"_s << u"en_US.UTF-8"_s << 1251;
+    QTest::newRow("LC_ALL before both")
+        << u"ja_JP.UTF-8"_s << u"ru_RU.UTF-8"_s << u"de_DE"_s << 932;
+    QTest::newRow("an empty LC_ALL is passed over") << u""_s << kUnset << u"pl_PL.UTF-8"_s << 1250;
     QTest::newRow("empty LC_ALL and LC_CTYPE") << u""_s << u""_s << u"el_GR.UTF-8"_s << 1253;
     QTest::newRow("LC_ALL=C over a Russian LANG") << u"C"_s << kUnset << u"ru_RU.UTF-8"_s << 1252;
     QTest::newRow("nothing set") << kUnset << kUnset << kUnset << 1252;
@@ -68,8 +66,8 @@ void TestUserCodePage::codePage_data()
     // Serbian: Cyrillic unless @latin; Chinese by its territory.
     QTest::newRow("sr Cyrillic") << kUnset << kUnset << u"sr_RS.UTF-8"_s << 1251;
     QTest::newRow("sr@latin") << kUnset << kUnset << u"sr_RS@latin"_s << 1250;
-    QTest::newRow("sr with code set and @latin") << kUnset << kUnset << u"sr_RS.UTF-8@latin"_s
-                                                 << 1250;
+    QTest::newRow("sr with code set and @latin")
+        << kUnset << kUnset << u"sr_RS.UTF-8@latin"_s << 1250;
     QTest::newRow("@latin of another language") << kUnset << kUnset << u"uz_UZ@latin"_s << 1254;
     QTest::newRow("zh_CN") << kUnset << kUnset << u"zh_CN.UTF-8"_s << 936;
     QTest::newRow("zh_SG") << kUnset << kUnset << u"zh_SG"_s << 936;
@@ -85,16 +83,16 @@ void TestUserCodePage::codePage_data()
     };
     for (const Language &language :
          {Language{"cs_CZ", 1250}, {"hu_HU", 1250}, {"sk_SK", 1250}, {"sl_SI", 1250},
-          {"hr_HR", 1250}, {"ro_RO", 1250}, {"sq_AL", 1250}, {"bs_BA", 1250},
-          {"be_BY", 1251}, {"mk_MK", 1251}, {"kk_KZ", 1251}, {"ky_KG", 1251},
-          {"tt_RU", 1251}, {"mn_MN", 1251}, {"ba_RU", 1251}, {"tg_TJ", 1251},
-          {"tr_TR", 1254}, {"az_AZ", 1254}, {"he_IL", 1255}, {"yi_US", 1255},
-          {"ar_EG", 1256}, {"fa_IR", 1256}, {"ur_PK", 1256}, {"ps_AF", 1256},
-          {"ug_CN", 1256}, {"lt_LT", 1257}, {"lv_LV", 1257}, {"et_EE", 1257},
-          {"vi_VN", 1258}, {"th_TH", 874}, {"ko_KR", 949}, {"en_GB", 1252},
-          {"de_DE", 1252}, {"es_ES", 1252}, {"nl_NL", 1252}})
-        QTest::newRow(language.locale) << kUnset << kUnset << QString::fromLatin1(language.locale)
-                                       << language.codePage;
+          {"hr_HR", 1250},         {"ro_RO", 1250}, {"sq_AL", 1250}, {"bs_BA", 1250},
+          {"be_BY", 1251},         {"mk_MK", 1251}, {"kk_KZ", 1251}, {"ky_KG", 1251},
+          {"tt_RU", 1251},         {"mn_MN", 1251}, {"ba_RU", 1251}, {"tg_TJ", 1251},
+          {"tr_TR", 1254},         {"az_AZ", 1254}, {"he_IL", 1255}, {"yi_US", 1255},
+          {"ar_EG", 1256},         {"fa_IR", 1256}, {"ur_PK", 1256}, {"ps_AF", 1256},
+          {"ug_CN", 1256},         {"lt_LT", 1257}, {"lv_LV", 1257}, {"et_EE", 1257},
+          {"vi_VN", 1258},         {"th_TH", 874},  {"ko_KR", 949},  {"en_GB", 1252},
+          {"de_DE", 1252},         {"es_ES", 1252}, {"nl_NL", 1252}})
+        QTest::newRow(language.locale)
+            << kUnset << kUnset << QString::fromLatin1(language.locale) << language.codePage;
 }
 
 void TestUserCodePage::codePage()

@@ -37,9 +37,12 @@ enum class Control { Read, View, Display };
 QWidget *control(TForm1 &form, Control which)
 {
     switch (which) {
-    case Control::Read: return form.btnRead;
-    case Control::View: return form.redt1;
-    case Control::Display: return form.btnDisplay;
+    case Control::Read:
+        return form.btnRead;
+    case Control::View:
+        return form.redt1;
+    case Control::Display:
+        return form.btnDisplay;
     }
     return nullptr;
 }
@@ -254,9 +257,9 @@ void TestMainWindow::keyClicksTheFocusedButton_data()
     QTest::addColumn<Control>("button");
     QTest::addColumn<Qt::Key>("key");
 
-    for (const auto &[name, key] : {std::pair{"Return", Qt::Key_Return},
-                                    std::pair{"keypad Enter", Qt::Key_Enter},
-                                    std::pair{"Space", Qt::Key_Space}}) {
+    for (const auto &[name, key] :
+         {std::pair{"Return", Qt::Key_Return}, std::pair{"keypad Enter", Qt::Key_Enter},
+          std::pair{"Space", Qt::Key_Space}}) {
         QTest::addRow("Read, %s", name) << Control::Read << key;
         QTest::addRow("Display, %s", name) << Control::Display << key;
     }
@@ -289,18 +292,18 @@ void TestMainWindow::keyRunsNoHandler_data()
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
 
-    for (const auto &[name, focus] : {std::pair{"Read", Control::Read},
-                                      std::pair{"view", Control::View},
-                                      std::pair{"Display", Control::Display}}) {
-        QTest::addRow("Escape on %s", name) << focus << Qt::Key_Escape
-                                            << Qt::KeyboardModifiers(Qt::NoModifier);
-        QTest::addRow("Alt+R on %s", name) << focus << Qt::Key_R
-                                           << Qt::KeyboardModifiers(Qt::AltModifier);
-        QTest::addRow("Alt+D on %s", name) << focus << Qt::Key_D
-                                           << Qt::KeyboardModifiers(Qt::AltModifier);
+    for (const auto &[name, focus] :
+         {std::pair{"Read", Control::Read}, std::pair{"view", Control::View},
+          std::pair{"Display", Control::Display}}) {
+        QTest::addRow("Escape on %s", name)
+            << focus << Qt::Key_Escape << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::addRow("Alt+R on %s", name)
+            << focus << Qt::Key_R << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::addRow("Alt+D on %s", name)
+            << focus << Qt::Key_D << Qt::KeyboardModifiers(Qt::AltModifier);
     }
-    QTest::newRow("Return in the view") << Control::View << Qt::Key_Return
-                                        << Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("Return in the view")
+        << Control::View << Qt::Key_Return << Qt::KeyboardModifiers(Qt::NoModifier);
 }
 
 void TestMainWindow::keyRunsNoHandler()
@@ -376,8 +379,8 @@ void TestMainWindow::errorFromEachButton_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("Read without a data file") << Control::Read << u"File not found."_s;
-    QTest::newRow("Display into a full view") << Control::Display
-                                              << u"RichEdit line insertion error."_s;
+    QTest::newRow("Display into a full view")
+        << Control::Display << u"RichEdit line insertion error."_s;
 }
 
 void TestMainWindow::errorFromEachButton()
@@ -463,8 +466,8 @@ void TestMainWindow::anyExceptionIsShown_data()
 
     QTest::newRow("standard exception")
         << std::make_exception_ptr(std::runtime_error("disk on fire")) << u"disk on fire."_s;
-    QTest::newRow("not an exception class") << std::make_exception_ptr(42)
-                                            << u"Unknown exception."_s;
+    QTest::newRow("not an exception class")
+        << std::make_exception_ptr(42) << u"Unknown exception."_s;
     QTest::newRow("empty message") << std::make_exception_ptr(Exception("")) << QString();
 }
 

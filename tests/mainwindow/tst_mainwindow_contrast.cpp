@@ -126,9 +126,9 @@ private slots:
         QCOMPARE(inkingOf(window, insideOf(*form->redt1, *form)).background,
                  palette.color(QPalette::Base));
 
-        for (QWidget *control : {static_cast<QWidget *>(form->btnRead),
-                                 static_cast<QWidget *>(form->redt1),
-                                 static_cast<QWidget *>(form->btnDisplay)}) {
+        for (QWidget *control :
+             {static_cast<QWidget *>(form->btnRead), static_cast<QWidget *>(form->redt1),
+              static_cast<QWidget *>(form->btnDisplay)}) {
             const Inking inking = inkingOf(window, insideOf(*control, *form));
             QVERIFY2(contrastRatio(inking.ink, inking.background) >= 4.5,
                      qPrintable(control->objectName() + u": "_s + inking.ink.name() + u" on "_s

@@ -33,8 +33,8 @@ namespace {
 struct Asked {
     int screenDotsPerInch = 96;
     QSize screenSize{2560, 2048};
-    double scale = 1.0;              // the desktop's scale, all factors together
-    double fontDotsPerInch = 96.0;   // in logical pixels
+    double scale = 1.0;            // the desktop's scale, all factors together
+    double fontDotsPerInch = 96.0; // in logical pixels
 };
 
 Asked asked;

@@ -64,7 +64,8 @@ void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("LF") << QByteArray("one\ntwo\nthree");
     QTest::newRow("CR LF, empty line") << QByteArray("one\r\n\r\ntwo\r\n");
-    QTest::newRow("lone CRs, 0x1A") << QByteArray("a\rb\nc\r\x1a" "d\n");
+    QTest::newRow("lone CRs, 0x1A") << QByteArray("a\rb\nc\r\x1a"
+                                                  "d\n");
 }
 
 // Cancel with the file system holding the read at each byte of the file in
@@ -97,8 +98,9 @@ void TestReadJob::cancelKeepsTheLinesFinishedBeforeIt()
         const bool dataEndedBeforeStall = stallAt > data.size() || (stallAt == bytes.size());
         if (dataEndedBeforeStall && !line.empty())
             expected.push_back(line);
-        QVERIFY2(count == LineCount(expected.size()),
-                 qPrintable(QStringLiteral("stalled at %1: %2 lines kept").arg(stallAt).arg(count)));
+        QVERIFY2(
+            count == LineCount(expected.size()),
+            qPrintable(QStringLiteral("stalled at %1: %2 lines kept").arg(stallAt).arg(count)));
         expected.resize(arrstr::kLastSlot);
         QCOMPARE(slotsOf(store), expected);
         fileSystem.release();

@@ -153,11 +153,12 @@ void TestReadWait::cleanup()
 
 void TestReadWait::clickReadAndWhileStalled(const std::function<void()> &action)
 {
-    clickReadAndWhen([this] { return fileSystem_->stalled(); }, [&] {
-        action();
-        // Whatever the action left, the read must end for the test to go on.
-        QTimer::singleShot(10000, form_.get(), [this] { fileSystem_->release(); });
-    });
+    clickReadAndWhen([this] { return fileSystem_->stalled(); },
+                     [&] {
+                         action();
+                         // Whatever the action left, the read must end for the test to go on.
+                         QTimer::singleShot(10000, form_.get(), [this] { fileSystem_->release(); });
+                     });
 }
 
 void TestReadWait::clickReadAndWhen(const std::function<bool()> &ready,
@@ -280,7 +281,8 @@ void TestReadWait::typingLandsAtOnceAndTheBoxLeavesTheKeyboard()
 {
     fileSystem_->setContent("first\nsecond\n", 6);
     clickReadAndWhileStalled([&] {
-        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, centreInWindow(form_->btnDisplay));
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                          centreInWindow(form_->btnDisplay));
         QTest::mouseClick(form_->redt1->viewport(), Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
         QCOMPARE(form_->redt1->toPlainText(), u"ab"_s);
@@ -305,8 +307,7 @@ void TestReadWait::keysInAnActivatedBoxReachTheView_data()
     // ran to its end, the first alone when it was cancelled.
     QTest::newRow("letters and a space") << u"c d"_s << u"abc d\nfirst\nsecond"_s;
     QTest::newRow("Enter") << u"<Enter>c"_s << u"ab\nc\nfirst\nsecond"_s;
-    QTest::newRow("Space, then Tab to Cancel and Space")
-        << u" <Tab> "_s << u"ab \nfirst"_s;
+    QTest::newRow("Space, then Tab to Cancel and Space") << u" <Tab> "_s << u"ab \nfirst"_s;
     QTest::newRow("a click in the box, then Space") << u"<click> "_s << u"ab\nfirst"_s;
     QTest::newRow("Escape") << u"c<Escape>"_s << u"abc\nfirst"_s;
 }
@@ -321,7 +322,8 @@ void TestReadWait::keysInAnActivatedBoxReachTheView()
     QFETCH(QString, viewText);
     fileSystem_->setContent("first\nsecond\n", 6);
     clickReadAndWhileStalled([&] {
-        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, centreInWindow(form_->btnDisplay));
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                          centreInWindow(form_->btnDisplay));
         QTest::mouseClick(form_->redt1->viewport(), Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
         QTRY_VERIFY(progressBox());
@@ -363,7 +365,8 @@ void TestReadWait::commandsWaitForTheErrorBoxOfTheRead()
     // A sixth line is refused with an error box; five lines are kept.
     fileSystem_->setContent("1\n2\n3\n4\n5\n6\n", 4);
     clickReadAndWhileStalled([&] {
-        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, centreInWindow(form_->btnDisplay));
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                          centreInWindow(form_->btnDisplay));
         QTest::mouseClick(form_->redt1->viewport(), Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), u"abc"_s);
         fileSystem_->release();
@@ -410,8 +413,7 @@ void TestReadWait::pointerAndBoxOnlyAfterTheirDelays()
     QVERIFY(!QGuiApplication::overrideCursor());
     QTRY_VERIFY(!progressBox());
     form_->btnDisplay->click();
-    QCOMPARE(viewLines(*form_),
-             (QStringList{u"one"_s, u"two"_s, u"three"_s, u"four"_s}));
+    QCOMPARE(viewLines(*form_), (QStringList{u"one"_s, u"two"_s, u"three"_s, u"four"_s}));
 }
 
 // The count follows the read while the box is up, its numbers grouped in
@@ -517,10 +519,11 @@ void TestReadWait::readsOnAHungFileSystemStayBounded()
     int started = 0;
     for (int cycle = 0; cycle < 20; ++cycle) {
         const int heldBefore = fileSystem_->readsHeld();
-        clickReadAndWhen([&] { return fileSystem_->readsHeld() > heldBefore; }, [&] {
-            ++started;
-            QTest::keyClick(form_->windowHandle(), Qt::Key_Escape);
-        });
+        clickReadAndWhen([&] { return fileSystem_->readsHeld() > heldBefore; },
+                         [&] {
+                             ++started;
+                             QTest::keyClick(form_->windowHandle(), Qt::Key_Escape);
+                         });
         QVERIFY(ReadJob::workersRunning() <= kMostReadsAtOnce);
         QVERIFY(fileSystem_->opens() - fileSystem_->closes() <= kMostReadsAtOnce);
     }

@@ -70,9 +70,9 @@ inline int runGuiTest(QObject &test, int argc, char **argv, int dotsPerInch,
     return QTest::qExec(&test, argc, argv);
 }
 
-#define ZORVI_GUI_TEST_MAIN(TestClass, dotsPerInch)                                           \
-    int main(int argc, char **argv)                                                          \
-    {                                                                                        \
-        TestClass test;                                                                      \
-        return runGuiTest(test, argc, argv, dotsPerInch);                                    \
+#define ZORVI_GUI_TEST_MAIN(TestClass, dotsPerInch)                                                \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestClass test;                                                                            \
+        return runGuiTest(test, argc, argv, dotsPerInch);                                          \
     }

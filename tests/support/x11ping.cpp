@@ -44,8 +44,8 @@ int pingAnswerMs(xcb_connection_t *connection, xcb_window_t window, int timeoutM
         if (!event) {
             if (xcb_connection_has_error(connection))
                 return -1;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
             ::poll(&wait, 1, int(left.count()) + 1);
             continue;
@@ -58,8 +58,8 @@ int pingAnswerMs(xcb_connection_t *connection, xcb_window_t window, int timeoutM
         }
         std::free(event);
         if (answer)
-            return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent)
-                           .count());
+            return int(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
     }
     return -1;
 }

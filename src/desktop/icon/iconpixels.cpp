@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeArray(QTextStream &out, const QString &declaration, const QStringList &items,
-                int perLine)
+void writeArray(QTextStream &out, const QString &declaration, const QStringList &items, int perLine)
 {
     out << declaration << " = {";
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -59,7 +58,8 @@ int main(int argc, char **argv)
         writeArray(out, u"const std::uint32_t pixels%1[]"_s.arg(side), values, 6);
         entries << u"    Image{%1, pixels%1},\n"_s.arg(side);
     }
-    out << "const std::array kImages{\n" << entries.join(QString()) << "};\n\n"
+    out << "const std::array kImages{\n"
+        << entries.join(QString()) << "};\n\n"
         << "} // namespace\n\n"
            "std::span<const Image> images()\n{\n    return kImages;\n}\n\n"
            "} // namespace windowiconpixels\n";
