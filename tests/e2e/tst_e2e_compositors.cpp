@@ -542,6 +542,11 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
 // KWin offers its fake input only to a program whose desktop entry asks for
 // it, as KDE's remote-control tools' entries do: an entry for the test's
 // typist, in KWin's own folders, and KDE's cache of the entries built anew.
+// The cache builder of KDE's Frameworks 6 takes programs' entries through
+// the desktop's application menu (applications.menu), which Frameworks 5
+// ship and 6 leave to the desktop: with KWin alone it finds the menu nowhere
+// and caches no program at all. So the session has a menu of its own, of
+// every entry, in the configuration folder that KWin reads too.
 bool TestCompositors::allowTypist(QProcessEnvironment &environment, QString *whyNot)
 {
     const QString cacheBuilder = !QStandardPaths::findExecutable(u"kbuildsycoca6"_s).isEmpty()
@@ -560,6 +565,18 @@ bool TestCompositors::allowTypist(QProcessEnvironment &environment, QString *why
                 + QFile::encodeName(QStringLiteral(KWIN_TYPE))
                 + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
     entry.close();
+    const QString menus = environment.value(u"XDG_CONFIG_HOME"_s) + u"/menus"_s;
+    QDir().mkpath(menus);
+    QFile menu(menus + u"/applications.menu"_s);
+    if (!menu.open(QIODevice::WriteOnly))
+        return false;
+    menu.write("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+               "<Menu><Name>Applications</Name><DefaultAppDirs/>"
+               "<Include><All/></Include></Menu>\n");
+    menu.close();
+    // The menu of that name, not one of a desktop the test runs in.
+    environment.remove(u"XDG_MENU_PREFIX"_s);
     environment.insert(
         u"XDG_DATA_DIRS"_s,
         data + u":"_s + environment.value(u"XDG_DATA_DIRS"_s, u"/usr/local/share:/usr/share"_s));
