@@ -28,6 +28,7 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -421,6 +422,17 @@ bool TestCompositors::startSway(QString *whyNot)
     QString program = u"sway"_s;
     QStringList arguments{u"-c"_s, config};
     if (::getuid() == 0) {
+        // Where the folder of X's sockets is missing (a root just made),
+        // XWayland makes it as sway's user, who alone may then write there,
+        // and KWin's XWayland, root's, refuses it for the later rows. A
+        // booted system makes it at its start, root's and open to all: so
+        // is it made here.
+        constexpr const char *kX11Sockets = "/tmp/.X11-unix";
+        if (::access(kX11Sockets, F_OK) != 0
+            && (::mkdir(kX11Sockets, 01777) != 0 || ::chmod(kX11Sockets, 01777) != 0)) {
+            *whyNot = u"cannot make the folder of X's sockets"_s;
+            return false;
+        }
         if (::chown(QFile::encodeName(runtimeDir_->path()).constData(), 65534, 65534) != 0
             || ::chown(QFile::encodeName(config).constData(), 65534, 65534) != 0) {
             *whyNot = u"cannot hand the runtime folder to an unprivileged user"_s;
