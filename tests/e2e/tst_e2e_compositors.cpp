@@ -28,6 +28,7 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -421,6 +422,17 @@ bool TestCompositors::startSway(QString *whyNot)
     QString program = u"sway"_s;
     QStringList arguments{u"-c"_s, config};
     if (::getuid() == 0) {
+        // Where the folder of X's sockets is missing (a root just made),
+        // XWayland makes it as sway's user, who alone may then write there,
+        // and KWin's XWayland, root's, refuses it for the later rows. A
+        // booted system makes it at its start, root's and open to all: so
+        // is it made here.
+        constexpr const char *kX11Sockets = "/tmp/.X11-unix";
+        if (::access(kX11Sockets, F_OK) != 0
+            && (::mkdir(kX11Sockets, 01777) != 0 || ::chmod(kX11Sockets, 01777) != 0)) {
+            *whyNot = u"cannot make the folder of X's sockets"_s;
+            return false;
+        }
         if (::chown(QFile::encodeName(runtimeDir_->path()).constData(), 65534, 65534) != 0
             || ::chown(QFile::encodeName(config).constData(), 65534, 65534) != 0) {
             *whyNot = u"cannot hand the runtime folder to an unprivileged user"_s;
@@ -542,6 +554,11 @@ bool TestCompositors::startKwin(bool x11AtOutputScale, QString *whyNot)
 // KWin offers its fake input only to a program whose desktop entry asks for
 // it, as KDE's remote-control tools' entries do: an entry for the test's
 // typist, in KWin's own folders, and KDE's cache of the entries built anew.
+// The cache builder of KDE's Frameworks 6 takes programs' entries through
+// the desktop's application menu (applications.menu), which Frameworks 5
+// ship and 6 leave to the desktop: with KWin alone it finds the menu nowhere
+// and caches no program at all. So the session has a menu of its own, of
+// every entry, in the configuration folder that KWin reads too.
 bool TestCompositors::allowTypist(QProcessEnvironment &environment, QString *whyNot)
 {
     const QString cacheBuilder = !QStandardPaths::findExecutable(u"kbuildsycoca6"_s).isEmpty()
@@ -560,6 +577,18 @@ bool TestCompositors::allowTypist(QProcessEnvironment &environment, QString *why
                 + QFile::encodeName(QStringLiteral(KWIN_TYPE))
                 + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
     entry.close();
+    const QString menus = environment.value(u"XDG_CONFIG_HOME"_s) + u"/menus"_s;
+    QDir().mkpath(menus);
+    QFile menu(menus + u"/applications.menu"_s);
+    if (!menu.open(QIODevice::WriteOnly))
+        return false;
+    menu.write("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+               "<Menu><Name>Applications</Name><DefaultAppDirs/>"
+               "<Include><All/></Include></Menu>\n");
+    menu.close();
+    // The menu of that name, not one of a desktop the test runs in.
+    environment.remove(u"XDG_MENU_PREFIX"_s);
     environment.insert(
         u"XDG_DATA_DIRS"_s,
         data + u":"_s + environment.value(u"XDG_DATA_DIRS"_s, u"/usr/local/share:/usr/share"_s));
