@@ -93,7 +93,9 @@ test_packages=(
     # the Wayland runs of the end-to-end tests: a headless compositor
     weston
     # ...and the scaled Wayland desktops: headless sway and KWin with XWayland;
-    # setpriv (util-linux) runs sway, which refuses root, as another user
+    # setpriv (util-linux) runs sway, which refuses root, as another user;
+    # kwin-wayland brings KDE's service cache (kbuildsycoca5 or 6), through
+    # which the typing test lets its typist use KWin's fake input
     sway kwin-wayland xwayland util-linux
     # ...KWin's own decoration (Breeze), as every Plasma desktop draws it
     kwin-style-breeze
@@ -112,8 +114,9 @@ test_packages=(
     desktop-file-utils dpkg-dev file appstream man-db groff-base devscripts lintian
     debhelper
     # the tests inside a root of another Debian release (scripts/test-in-debian.sh):
-    # debootstrap makes the root, wget asks the archive which suites it serves
-    debootstrap wget
+    # debootstrap makes the root, wget asks the archive which suites it serves;
+    # git clones the checkout for CI's rehearsal (scripts/rehearse-ci.sh)
+    debootstrap wget git
 )
 
 # The Debian package's build (debian/control's Build-Depends: debhelper).

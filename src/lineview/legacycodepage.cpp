@@ -6,12 +6,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <iterator>
 
 namespace lineview {
 
 namespace {
-
-constexpr int kWestern = 1252;
 
 // Windows-1252 from 0x80 to 0x9F; every other byte is its Latin-1
 // character. The five bytes that code page leaves undefined stay the
@@ -61,13 +60,14 @@ qsizetype unitsOfCharacters(const QString &text, qsizetype count)
 
 LegacyCodePage::LegacyCodePage(int windowsCodePage)
 {
-    for (const DecoderOfPage &decoder : kDecoders) {
-        if (decoder.codePage == windowsCodePage && QStringDecoder(decoder.name).isValid()) {
-            number_ = decoder.codePage;
-            decoderName_ = decoder.name;
-            maxBytesPerCharacter_ = decoder.maxBytesPerCharacter;
-        }
-    }
+    const auto *decoder = std::find_if(
+        std::begin(kDecoders), std::end(kDecoders),
+        [windowsCodePage](const DecoderOfPage &page) { return page.codePage == windowsCodePage; });
+    if (decoder == std::end(kDecoders) || !QStringDecoder(decoder->name).isValid())
+        return;
+    number_ = decoder->codePage;
+    decoderName_ = decoder->name;
+    maxBytesPerCharacter_ = decoder->maxBytesPerCharacter;
 }
 
 std::size_t LegacyCodePage::bytesLookedAt(qsizetype limit) const

@@ -19,9 +19,6 @@ public:
     // widget (the window itself where it has none).
     TypingPassThrough(QWidget *box, QWidget *window);
 
-    // Whether the user has turned to the box.
-    bool turnedTo() const { return turnedTo_; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

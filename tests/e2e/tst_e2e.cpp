@@ -305,6 +305,7 @@ private:
     QByteArray waitForClipboardChange(const QByteArray &before);
     bool closeWindow(const QString &window);
     bool closeAsTheUserDoes(const QString &window);
+    bool readAndDisplayAsTheUserDoes(const QString &window);
     QString startReadByKeyboard(ChildProcess &probe);
     bool waitForWindowManager();
     QRect frameGeometry(const QString &window);
@@ -438,14 +439,7 @@ void TestEndToEnd::readDisplayErrorAndClose()
              qPrintable(u"window %1, desktop entry StartupWMClass=%2"_s.arg(
                  QString::fromUtf8(windowClass.output.trimmed()), entryClass)));
 
-    // The first focus is on "Read": Enter reads. A click on "Display" (at 96
-    // dpi the button lies at 32,72, 75x25 in the client area) shows the lines.
-    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s,
-                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s, u"1"_s})
-                .exitCode
-            == 0);
+    QVERIFY(readAndDisplayAsTheUserDoes(window));
 
     // Select the view's whole text and copy it.
     const QList<QByteArray> shown = copiedViewLines(window);
@@ -538,13 +532,7 @@ void TestEndToEnd::legacyLineInTheUsersCodePage()
     QVERIFY2(!window.isEmpty(), qPrintable(u"no window Form1; zorvi said: "_s
                                            + lastLines(zorvi.process().readAllStandardError())));
 
-    // Enter on the first focus, "Read"; then a click on "Display".
-    QVERIFY(tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0);
-    QVERIFY(tool(u"xdotool"_s,
-                 {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s, u"1"_s})
-                .exitCode
-            == 0);
+    QVERIFY(readAndDisplayAsTheUserDoes(window));
     QCOMPARE(copiedViewLines(window), shown);
 
     QVERIFY(closeAsTheUserDoes(window));
@@ -1243,6 +1231,18 @@ QString TestEndToEnd::startReadByKeyboard(ChildProcess &probe)
 
 // Closes the window the way its user would: with the window manager's
 // Alt+F4 where one runs, else with the close message a window manager sends.
+// The first focus is on "Read": Enter reads. A click on "Display" (at 96 dpi
+// the button lies at 32,72, 75x25 in the client area) shows the lines.
+bool TestEndToEnd::readAndDisplayAsTheUserDoes(const QString &window)
+{
+    return tool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window}).exitCode == 0
+           && tool(u"xdotool"_s, {u"key"_s, u"Return"_s}).exitCode == 0
+           && tool(u"xdotool"_s,
+                   {u"mousemove"_s, u"--window"_s, window, u"69"_s, u"84"_s, u"click"_s, u"1"_s})
+                      .exitCode
+                  == 0;
+}
+
 bool TestEndToEnd::closeAsTheUserDoes(const QString &window)
 {
     if (!windowManager_)

@@ -110,6 +110,8 @@ class TestCompositors : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void scaledSession_data();
     void scaledSession();
     void typingDuringASlowRead_data();
@@ -169,6 +171,22 @@ void TestCompositors::scaledSession_data()
         << u"kwin"_s << true << 0 << QSize(2560, 1600) << u"xcb"_s;
 }
 
+// Each row runs a session of its own, in a runtime folder of its own.
+void TestCompositors::init()
+{
+    runtimeDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(runtimeDir_->isValid());
+    QVERIFY(makeOwnerOnly(runtimeDir_->path()));
+}
+
+void TestCompositors::cleanup()
+{
+    x11Holder_.reset();
+    compositor_.reset();
+    runtimeDir_.reset();
+    typistAllowed_ = false;
+}
+
 void TestCompositors::scaledSession()
 {
     QFETCH(QString, compositor);
@@ -179,14 +197,6 @@ void TestCompositors::scaledSession()
     output_ = output;
     scale_ = kScale;
 
-    runtimeDir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(runtimeDir_->isValid());
-    QVERIFY(makeOwnerOnly(runtimeDir_->path()));
-    const auto stop = qScopeGuard([this] {
-        x11Holder_.reset();
-        compositor_.reset();
-        runtimeDir_.reset();
-    });
     QString whyNot;
     const bool started =
         compositor == u"sway"_s ? startSway(&whyNot) : startKwin(x11AtOutputScale, &whyNot);
@@ -307,15 +317,6 @@ void TestCompositors::typingDuringASlowRead()
     output_ = scale == 1 ? QSize(1280, 1024) : kOutput;
     const bool onWayland = platform == u"wayland"_s;
 
-    runtimeDir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(runtimeDir_->isValid());
-    QVERIFY(makeOwnerOnly(runtimeDir_->path()));
-    const auto stop = qScopeGuard([this] {
-        x11Holder_.reset();
-        compositor_.reset();
-        runtimeDir_.reset();
-        typistAllowed_ = false;
-    });
     QString whyNot;
     typistAllowed_ = onWayland;
     const bool started = compositor == u"sway"_s ? startSway(&whyNot) : startKwin(false, &whyNot);

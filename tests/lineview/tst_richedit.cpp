@@ -25,6 +25,17 @@ namespace {
 
 const QByteArray kInsertionError = "RichEdit line insertion error";
 
+// Appends line to the view; the text of the failure it raised, or nothing.
+QByteArray insertionFailureOf(TRichEdit &view, const QByteArray &line)
+{
+    try {
+        view.Lines().Add(toStd(line));
+    } catch (const EOutOfResources &error) {
+        return error.what();
+    }
+    return {};
+}
+
 // A view that takes part in focus changes: a window with a line edit above it.
 struct ViewInWindow {
     QWidget window;
@@ -279,12 +290,7 @@ void TestRichEdit::add()
         }
     }
 
-    QByteArray failure;
-    try {
-        view.Lines().Add(toStd(line));
-    } catch (const EOutOfResources &error) {
-        failure = error.what();
-    }
+    const QByteArray failure = insertionFailureOf(view, line);
 
     QCOMPARE(textOf(view), text);
     QCOMPARE(failure, fails ? kInsertionError : QByteArray());
@@ -361,12 +367,7 @@ void TestRichEdit::addInTheUsersCodePage()
     TRichEdit view;
     view.setCapacity(capacity);
 
-    QByteArray failure;
-    try {
-        view.Lines().Add(toStd(line));
-    } catch (const EOutOfResources &error) {
-        failure = error.what();
-    }
+    const QByteArray failure = insertionFailureOf(view, line);
 
     QCOMPARE(textOf(view), text);
     QCOMPARE(failure, fails ? kInsertionError : QByteArray());
@@ -458,12 +459,7 @@ void TestRichEdit::newViewHoldsItsDocumentedCapacity()
     QFETCH(bool, fails);
 
     TRichEdit view;
-    QByteArray failure;
-    try {
-        view.Lines().Add(std::string(std::size_t(lineLength), 'x'));
-    } catch (const EOutOfResources &error) {
-        failure = error.what();
-    }
+    const QByteArray failure = insertionFailureOf(view, QByteArray(lineLength, 'x'));
 
     QCOMPARE(failure, fails ? kInsertionError : QByteArray());
     QCOMPARE(view.textLength(), shown);
