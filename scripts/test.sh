@@ -69,8 +69,7 @@ build_preset() {
 run_suite() {
     local preset=$1 report status=0
     report=$root/build/$preset/test-results.xml
-    cmake --preset "$preset"
-    cmake --build --preset "$preset" "${build_jobs[@]}"
+    build_preset "$preset"
     rm -f "$report"
     # The whole output of every test goes into the report, for its skips.
     ctest --preset "$preset" "${test_jobs[@]}" --output-junit "$report" \
